@@ -1,0 +1,35 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace railgrab {
+
+// What the grab engine needs of the main window. Called from the launcher and worker
+// threads: the window implements the reads as blocking calls on its own thread and the
+// writes as queued calls, so no engine thread ever touches a widget. Tests implement it
+// directly. Calls after the window is gone must be harmless (reads give empty answers).
+class GrabHost {
+public:
+    virtual ~GrabHost() = default;
+
+    // The grab list (超级列表框2).
+    virtual int GrabRowCount() = 0;
+    // Columns 0-8 of row `rowIndex` (counted from 1); empty when the row does not exist.
+    virtual std::vector<std::string> GrabRow(int rowIndex) = 0;
+
+    // Proxy check box (选择框1) and the count text (编辑框6).
+    virtual bool ProxyGrabbingOn() = 0;
+    virtual std::string ProxyCountText() = 0;
+
+    // The hidden date picker 日期框2 as "yyyy-MM-dd" (back_train_date of the order request).
+    virtual std::string BackTrainDate() = 0;
+
+    // Writes: one whole log line (with its "\r\n"), the attempt label, the start button.
+    virtual void AppendLog(const std::string& line) = 0;
+    virtual void ShowAttemptCount(std::int64_t count) = 0;
+    virtual void EnableStartButton() = 0;
+};
+
+}  // namespace railgrab

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "service/proxy_pool.h"
+#include "service/records.h"
+#include "transport/shared_cookies.h"
+#include "transport/web_request.h"
+
+namespace railgrab {
+
+struct ServiceSettings {
+    std::string serviceBase;      // e.g. "https://127.0.0.1:18443"
+    std::string proxySourceBase;  // e.g. "http://127.0.0.1:18080"
+    TransportConfig transport;
+};
+
+// Header texts of the service's requests.
+std::string XhrHeaders(const std::string& serviceBase);
+std::string PageHeaders();
+std::string CaptchaHeaders(const std::string& serviceBase);
+std::string PassengerListHeaders(const std::string& serviceBase);
+
+// Unix time in milliseconds (13 digits), or seconds (10) with secondsOnly. On a machine
+// running on China time this is what counting from local 1970-01-01 08:00 gives.
+std::string TimestampText(bool secondsOnly = false,
+                          std::chrono::system_clock::time_point now =
+                              std::chrono::system_clock::now());
+
+// The one object that talks to the ticketing service: one method per protocol step. It holds
+// the station list (read-only after construction), the two shared cookie texts and the proxy
+// pool; every call keeps its answer to itself, so all threads may call it at once.
+class ServiceClient {
+public:
+    explicit ServiceClient(ServiceSettings settings);
+
+    const ServiceSettings& Settings() const { return settings_; }
+
+    // Program-wide state owned here so that tests can build isolated clients.
+    SharedCookies SessionCookies;
+    SharedCookies OrderCookies;
+    ProxyPool Proxies;
+    std::vector<StationRecord> Stations;
+
+    // Clock used by TimestampText in QueryOrderWaitTime; tests may replace it.
+    std::function<std::chrono::system_clock::time_point()> Now = [] {
+        return std::chrono::system_clock::now();
+    };
+
+    // Login and captcha.
+    bool Login(const std::string& userName, const std::string& password,
+               const std::string& answer, std::string& message);
+    std::string GetCaptchaImage();
+
+    // Passengers: appends to `passengers`.
+    std::string LoadPassengers(std::vector<PassengerRecord>& passengers);
+
+    // Stations.
+    void LoadStations();
+    void SearchStations(const std::string& typed, bool pinyinMode,
+                        std::vector<std::string>& matches) const;
+
+    // Remaining tickets.
+    std::string QueryTickets(bool student, const std::string& date, std::string& from,
+                             std::string& to, std::vector<TrainRecord>& trains);
+    std::string QueryTicketsForGrab(bool student, const std::string& date, std::string& from,
+                                    std::string& to, TrainRecord& train,
+                                    const std::string& trainCode, bool useProxy, int proxyIndex);
+    int TextsBetween(std::string_view text, std::string_view startMark, std::string_view endMark,
+                     std::vector<std::string>& items, bool caseSensitive = false,
+                     int maxLength = 0, std::string_view prefix = {},
+                     std::string_view suffix = {}, bool keepStart = false, bool keepEnd = false,
+                     int startPos = 0) const;
+
+    // Order submission.
+    std::string CheckUser();
+    std::string CheckUserViaProxy();
+    std::string SubmitOrderRequest(const std::string& secretStr, const std::string& trainDate,
+                                   const std::string& backTrainDate,
+                                   const std::string& purposeCodes,
+                                   const std::string& fromStationName,
+                                   const std::string& toStationName);
+    std::string LoadOrderPage(std::string& token, std::string& leftTicketStr,
+                              std::string& trainDate, std::string& keyCheckIsChange);
+    std::string CheckOrderInfo(const std::string& seatType, const std::string& ticketType,
+                               const std::string& passengerName, const std::string& passengerType,
+                               const std::string& idTypeCode, const std::string& idNo,
+                               std::string& passengerTicketStr, std::string& oldPassengerStr,
+                               const std::string& token);
+    std::string GetQueueCount(const std::string& trainDate, const std::string& trainNo,
+                              const std::string& stationTrainCode, const std::string& seatType,
+                              const std::string& fromStationTelecode,
+                              const std::string& toStationTelecode, const std::string& leftTicket,
+                              const std::string& purposeCodes, const std::string& token);
+    std::string ConfirmSingleForQueue(const std::string& passengerTicketStr,
+                                      const std::string& oldPassengerStr,
+                                      const std::string& randCode,
+                                      const std::string& purposeCodes,
+                                      const std::string& keyCheckIsChange,
+                                      const std::string& leftTicketStr,
+                                      const std::string& trainLocation,
+                                      const std::string& chooseSeats,
+                                      const std::string& seatDetailType,
+                                      const std::string& roomType, const std::string& dwAll,
+                                      const std::string& token);
+
+    // Queue and result.
+    std::string QueryOrderWaitTime(const std::string& tourFlag, const std::string& token);
+    std::string ResultOrderForDcQueue(const std::string& orderSequenceNo,
+                                      const std::string& token);
+    std::string FormatQueueTrainDate(const std::string& timeValue) const;
+
+    // Order lookup and cancellation.
+    std::string QueryUnfinishedOrders(std::string& answerText);
+    std::string CancelUnfinishedOrder(const std::string& sequenceNo);
+    std::string QueryOrders(const std::string& startDate, const std::string& endDate);
+
+    // Proxy list download into Proxies.
+    std::string FetchProxyList();
+
+private:
+    ServiceSettings settings_;
+};
+
+}  // namespace railgrab

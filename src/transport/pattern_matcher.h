@@ -1,0 +1,33 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace railgrab {
+
+// Regular expressions with JavaScript syntax (\uXXXX escapes, lazy quantifiers, "." not
+// matching line breaks), always global and case-sensitive. One instance per caller and thread.
+class PatternMatcher {
+public:
+    // Runs `pattern` over `text`, keeping every match. False when the pattern does not compile.
+    bool Execute(std::string_view pattern, std::string_view text);
+    int MatchCount() const;
+    // Match i and group j count from 1; out of range gives the empty text.
+    std::string MatchText(int i) const;
+    std::string SubMatchText(int i, int j) const;
+
+private:
+    struct Match {
+        std::string whole;
+        std::vector<std::string> groups;
+    };
+    std::vector<Match> matches_;
+};
+
+// The train_date text of the queue-count request for a time value in milliseconds since
+// 1970 (its leading integer): date and time in China time (UTC+8), percent-encoded, with the
+// fixed zone suffix. Empty when the value is not a number.
+std::string FormatQueueTrainDate(std::string_view timeValue);
+
+}  // namespace railgrab

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace railgrab {
+
+// Texts are UTF-8 in std::string. Positions and lengths count bytes.
+
+// Validates UTF-8: an invalid byte becomes "?", and the text ends at the first NUL byte.
+std::string Utf8ToLocal(std::string_view bytes);
+// Identity: internal texts are already UTF-8.
+std::string LocalToUtf8(std::string_view text);
+
+// Percent-encodes every byte except, when keepUnreserved, "-", ".", digits and ASCII letters.
+// With utf8 on the UTF-8 bytes are encoded, otherwise the GBK bytes of the text.
+std::string UrlEncode(std::string_view text, bool keepUnreserved = true, bool utf8 = true);
+
+// The text after `left` up to the next `right`; "#引号" in a mark stands for a double quote.
+std::string TextBetween(std::string_view text, std::string_view left, std::string_view right,
+                        std::size_t startPos = 0, bool caseInsensitive = false);
+// The text before the first `mark`; empty when the mark is missing.
+std::string TextLeftOf(std::string_view text, std::string_view mark);
+// The text after the last `mark`; empty when the mark is missing.
+std::string TextRightOf(std::string_view text, std::string_view mark);
+
+// Pieces between separators: an empty text gives none, an empty piece between two adjacent
+// separators counts, a separator at the very end gives no empty last piece.
+std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
+// Removes ASCII spaces and full-width spaces (U+3000) at both ends, nothing else.
+std::string TrimText(std::string_view text);
+
+}  // namespace railgrab

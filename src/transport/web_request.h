@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "transport/shared_cookies.h"
+
+namespace railgrab {
+
+// "User-Agent: Mozilla/4.0 (...)\r\nContent-Type: application/x-www-form-urlencoded"
+extern const char* const kDefaultHeaders;
+
+// Settings every request shares: the extra CA file trusted besides the system store, and the
+// time-outs (30 s each in the program; tests shorten them).
+struct TransportConfig {
+    std::string caFile;
+    std::chrono::milliseconds connectTimeout{30000};  // name resolution + connection
+    std::chrono::milliseconds stallTimeout{30000};    // sending or receiving without progress
+};
+
+struct WebRequestArgs {
+    std::string url;
+    std::string method;                 // empty: GET
+    std::string body;                   // form text, sent as its UTF-8 bytes
+    SharedCookies* cookies = nullptr;   // in/out; sent as the Cookie header, merged after
+    std::string headers;                // "Name: value" lines joined by "\r\n"; empty: defaults
+    bool noRedirect = false;
+    std::string bodyBytes;              // raw body; sent instead of `body` when not empty
+    std::string proxy;                  // "host:port" of an HTTP proxy; empty: direct
+};
+
+// One synchronous exchange on a fresh connection. Returns the response body as received, or
+// empty bytes when no exchange took place (connection, TLS validation or time-out failure).
+// The status code is not looked at. The response's Set-Cookie items are merged into
+// `args.cookies` whenever the request was made, also after a failure (with an empty list).
+std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config);
+
+}  // namespace railgrab
