@@ -1,0 +1,132 @@
+#pragma once
+// In-process API of the simulated ticketing service (railgrab-sim). Tests start one
+// Simulator per fixture on free loopback ports; the railgrab-sim program wraps the same class.
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace railsim {
+
+struct Passenger {
+    std::string name;            // passenger_name
+    std::string sexCode = "M";   // "M" / "F"
+    std::string idTypeCode = "1";
+    std::string idTypeName = "中国居民身份证";
+    std::string idNo;
+    std::string type = "1";      // "1" 成人, "2" 儿童, "3" 学生, "4" 残军
+    std::string typeName = "成人";
+    std::string mobile;
+};
+
+struct Account {
+    std::string userName;
+    std::string password;
+    std::vector<Passenger> passengers;
+};
+
+// Seat classes by the service's wire names of the availability fields.
+// Keys: "商务座" "一等座" "二等座" "高级软卧" "软卧" "动卧" "硬卧" "软座" "硬座" "无座" "其他".
+struct Train {
+    std::string code;        // "G1"
+    std::string trainNo;     // "24000000G10I"
+    std::string from;        // telegraph code of the queried from station, e.g. "VNP"
+    std::string to;          // e.g. "AOH"
+    std::string depart;      // "09:00"
+    std::string arrive;      // "13:28"
+    std::string duration;    // "04:28"
+    std::string location = "P2";
+    std::map<std::string, int> seats;  // class -> tickets left; a class not listed: empty field
+};
+
+struct Scenario {
+    std::vector<Account> accounts;
+    std::vector<Train> trains;           // offered on every date of the sale window
+    int saleWindowDays = 30;
+    std::vector<int> captchaRightTiles;  // tiles 1-8 (row by row); empty: drawn at random
+    int queueSeconds = 2;                // queryOrderWaitTime counts down this long
+    int queriesPerSecondLimit = 0;       // per source address; 0: no limit
+    int banSeconds = 0;                  // after the limit is passed; 0: only that request busy
+    bool nightlyClosure = false;
+    int proxyCount = 20;                 // tinyproxy processes started
+    std::string providerMode = "normal";  // "normal", "empty", "single", "slow"
+
+    static Scenario Demo();              // the built-in demo scenario
+    static Scenario FromJson(const nlohmann::json& j);
+    nlohmann::json ToJson() const;
+};
+
+// A fault injected on one path (or "*" for every path); applies to the next `count`
+// requests (-1: until cleared).
+struct Fault {
+    std::string kind;          // "latency", "stall", "reset", "http500", "truncate",
+                               // "malformed", "message", "busy", "empty", "ban"
+    int milliseconds = 0;      // latency / stall length
+    std::string message;       // for "message"
+    int count = -1;
+};
+
+// One record per request the service received.
+struct Event {
+    std::int64_t timeUs = 0;   // monotonic clock, microseconds
+    std::string method;
+    std::string path;
+    std::string query;         // raw, after "?"
+    std::string body;          // raw bytes
+    std::vector<std::pair<std::string, std::string>> headers;  // as received
+    std::string source;        // remote address, e.g. "127.0.0.11" for proxy 1
+    std::string session;       // JSESSIONID value or ""
+    std::string outcome;       // e.g. "showed tickets", "order taken", "busy", "refused"
+};
+
+struct SimOptions {
+    std::string stateDir;      // CA, certificate, tinyproxy configs; created if missing
+    int servicePort = 0;       // 0: a free port
+    int providerPort = 0;
+    int controlPort = 0;       // JSON control API over HTTP on loopback
+    bool startProxies = true;  // start scenario.proxyCount tinyproxy processes
+    Scenario scenario = Scenario::Demo();
+};
+
+class Simulator {
+public:
+    explicit Simulator(SimOptions options);  // starts everything; throws on failure
+    ~Simulator();                            // stops servers and proxies
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    std::string ServiceBase() const;   // "https://127.0.0.1:PORT"
+    std::string ProviderBase() const;  // "http://127.0.0.1:PORT"
+    std::string ControlBase() const;   // "http://127.0.0.1:PORT"
+    std::string CaFile() const;        // PEM of the CA that signed the service's certificate
+    std::vector<std::string> ProxyAddresses() const;  // "127.0.0.1:PORT", in provider order
+
+    void LoadScenario(const Scenario& scenario);
+    // Sets the tickets left of one class of a train on a date ("yyyy-MM-dd"), at once or after
+    // `delay` ("sold out now, 5 at +60 s").
+    void SetSeats(const std::string& trainCode, const std::string& date,
+                  const std::string& seatClass, int count,
+                  std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+    int Seats(const std::string& trainCode, const std::string& date,
+              const std::string& seatClass) const;
+    void InjectFault(const std::string& path, const Fault& fault);
+    void ClearFaults();
+
+    std::vector<Event> Events() const;
+    void ClearEvents();
+
+    // The orders the service holds (placed, unpaid or cancelled), as JSON objects.
+    nlohmann::json Orders() const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace railsim
