@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "grab/grab_host.h"
+#include "grab/grab_timings.h"
 #include "service/service_client.h"
 
 namespace railgrab {
@@ -10,8 +11,12 @@ namespace railgrab {
 // The window-facing entry of the grab engine. The grab helper owns the implementation;
 // this is the surface the UI uses.
 class GrabEngine {
-public:
+  public:
+    // The caller keeps `client` and `host` alive until the process ends (workers are never
+    // waited for); prefer the shared form, which lets every worker hold them itself.
     GrabEngine(ServiceClient& client, GrabHost& host);
+    GrabEngine(std::shared_ptr<ServiceClient> client, std::shared_ptr<GrabHost> host,
+               GrabTimings timings = {});
     ~GrabEngine();  // stops all workers without waiting; see the implementation
     GrabEngine(const GrabEngine&) = delete;
     GrabEngine& operator=(const GrabEngine&) = delete;
@@ -23,8 +28,10 @@ public:
     void StopAllWorkers();
     // Total grab queries made since start.
     std::int64_t AttemptCount() const;
+    // Worker threads that have not returned yet (tests and benchmarks wait on it).
+    int RunningWorkers() const;
 
-private:
+  private:
     struct State;
     std::shared_ptr<State> state_;  // shared with the threads, so it outlives the engine
 };

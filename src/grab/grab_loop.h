@@ -1,0 +1,14 @@
+#pragma once
+
+#include "grab/engine_state.h"
+#include "grab/worker_registry.h"
+
+namespace railgrab {
+
+// The body of one grab worker: reads its row once, then polls the train until a wanted class
+// shows tickets, orders it, logs the outcome and returns. Returns early, without a log line,
+// when the worker's stop flag is set (checked before each query and each order, and during
+// the pauses, which a stop cuts short).
+void RunGrabLoop(EngineState& state, Worker& worker);
+
+}  // namespace railgrab

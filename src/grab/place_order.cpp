@@ -1,0 +1,79 @@
+#include "grab/place_order.h"
+
+#include "grab/stop_aware_sleep.h"
+#include "service/service_client.h"
+
+namespace railgrab {
+
+namespace {
+
+constexpr int kUserCheckPasses = 4;
+constexpr int kQueueCountAttempts = 4;
+constexpr int kOrderNumberAsks = 3;
+
+bool Succeeded(const std::string& result) {
+    return result == kOrderSucceeded;
+}
+
+// The second check of pass 1 goes direct like the first; later passes try through a proxy,
+// in case the direct address is being throttled.
+bool CheckUserInPasses(ServiceClient& client) {
+    for (int pass = 1; pass <= kUserCheckPasses; ++pass) {
+        client.CheckUser();  // warms the session; its answer does not decide anything
+        const std::string result = pass == 1 ? client.CheckUser() : client.CheckUserViaProxy();
+        if (Succeeded(result)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string PlaceOrder(ServiceClient& client, OrderContext& context,
+                       const OrderSettings& settings) {
+    if (!CheckUserInPasses(client)) return "核查用户失败";
+
+    const bool student = context.ticketType == "3";
+    std::string result = client.SubmitOrderRequest(
+        context.secretStr, context.trainDate, settings.backTrainDate, student ? "0X00" : "ADULT",
+        context.fromStationName, context.toStationName);
+    if (!Succeeded(result)) return "提交订单请求失败!失败原因:" + result;
+
+    result = client.LoadOrderPage(context.token, context.pageLeftTicketStr, context.pageTrainDate,
+                                  context.keyCheckIsChange);
+    if (!Succeeded(result)) return "初始化信息失败!";
+
+    result =
+        client.CheckOrderInfo(context.seatType, context.ticketType, context.passengerName,
+                              context.passengerType, context.idTypeCode, context.idNo,
+                              context.passengerTicketStr, context.oldPassengerStr, context.token);
+    if (!Succeeded(result)) return "检查订单信息失败!失败原因:" + result;
+
+    for (int attempt = 1;; ++attempt) {
+        // The query's leftTicket, not the page's: that is what the queue counts against.
+        result = client.GetQueueCount(context.pageTrainDate, context.trainNo, context.trainCode,
+                                      context.seatType, context.fromStationTelecode,
+                                      context.toStationTelecode, context.leftTicket, "00",
+                                      context.token);
+        if (Succeeded(result)) break;
+        if (attempt == kQueueCountAttempts) return "获取队列数量失败!失败原因:" + result;
+    }
+
+    result = client.ConfirmSingleForQueue(
+        context.passengerTicketStr, context.oldPassengerStr, "", "00", context.keyCheckIsChange,
+        context.pageLeftTicketStr, context.trainLocation, "", "000", "00", "N", context.token);
+    if (!Succeeded(result)) return "确认进入队列失败!失败原因:" + result;
+
+    // From here an order may be queued, so failures ask the user to look rather than retry.
+    for (int ask = 1;; ++ask) {
+        context.orderId = client.QueryOrderWaitTime("dc", context.token);
+        if (!context.orderId.empty()) break;
+        PauseUnlessStopped({}, settings.orderNumberWait);
+        if (ask == kOrderNumberAsks) return "确认订单等待时间失败,请手动查看购票结果!";
+    }
+
+    result = client.ResultOrderForDcQueue(context.orderId, context.token);
+    if (Succeeded(result)) return kOrderSucceeded;
+    return "获取单程队列订单结果失败,请手动查看购票结果!";
+}
+
+}  // namespace railgrab

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "grab/order_context.h"
+
+namespace railgrab {
+
+class ServiceClient;
+
+// Result texts of PlaceOrder. The two that contain "手动" mean an order may be in the
+// service's queue and the user has to look.
+inline constexpr const char* kOrderSucceeded = "成功";
+inline constexpr const char* kManualCheckMark = "手动";
+
+struct OrderSettings {
+    std::string backTrainDate;                        // "yyyy-MM-dd"
+    std::chrono::milliseconds orderNumberWait{2000};  // after each empty order-number answer
+};
+
+// Runs the service's whole order sequence for the train and seat class in `context` and
+// reduces it to one result text: "成功", a failure text after which another class may be
+// tried, or a text containing "手动". Writes the order part of `context`. Runs to its end
+// whatever happens to the calling worker meanwhile: a sequence that has begun may already
+// have queued an order.
+std::string PlaceOrder(ServiceClient& client, OrderContext& context, const OrderSettings& settings);
+
+}  // namespace railgrab

@@ -1,0 +1,63 @@
+#include "grab/seat_class_table.h"
+
+#include <array>
+#include <vector>
+
+#include "transport/text.h"
+
+namespace railgrab {
+
+namespace {
+
+constexpr std::array<SeatClass, 10> kSeatClasses{{
+    {"商务座", "9", &TrainRecord::BusinessSeat},
+    {"高级动卧", "A", &TrainRecord::SoftSeat},
+    {"动卧", "5", &TrainRecord::SoftSleeper},
+    {"高级软卧", "6", &TrainRecord::PremiumSoftSleeper},
+    {"一等座", "M", &TrainRecord::FirstClassSeat},
+    {"二等座", "O", &TrainRecord::SecondClassSeat},
+    {"软卧", "4", &TrainRecord::SoftSleeper},
+    {"硬卧", "3", &TrainRecord::HardSleeper},
+    {"软座", "2", &TrainRecord::SoftSeat},
+    {"硬座", "1", &TrainRecord::HardSeat},
+}};
+
+}  // namespace
+
+std::span<const SeatClass> SeatClassTable() {
+    return kSeatClasses;
+}
+
+std::optional<SeatClass> SeatClassByName(std::string_view name) {
+    for (const SeatClass& seatClass : kSeatClasses) {
+        if (seatClass.name == name) return seatClass;
+    }
+    return std::nullopt;
+}
+
+std::optional<SeatClass> SeatClassByCode(std::string_view code) {
+    for (const SeatClass& seatClass : kSeatClasses) {
+        if (seatClass.code == code) return seatClass;
+    }
+    return std::nullopt;
+}
+
+std::string SeatCodesFromSeatOrder(std::string_view seatOrder) {
+    std::string codes;
+    for (const std::string& entry : SplitText(seatOrder, ",")) {
+        if (entry.empty()) continue;
+        const std::vector<std::string> parts = SplitText(entry, "|");
+        const std::optional<SeatClass> seatClass = SeatClassByName(parts.empty() ? "" : parts[0]);
+        if (!seatClass) continue;
+        // The part after "|" (a berth choice nobody fills yet) travels along unchanged.
+        const std::string second = parts.size() > 1 ? parts[1] : std::string();
+        codes.append(seatClass->code).append("|").append(second).append(",");
+    }
+    return codes;
+}
+
+bool SeatFieldAvailable(std::string_view fieldText) {
+    return fieldText != "--" && fieldText != "无";
+}
+
+}  // namespace railgrab

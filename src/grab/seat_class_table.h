@@ -1,0 +1,37 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "service/records.h"
+
+namespace railgrab {
+
+// One seat class as the grab engine knows it: the name in a task's seat order, the seat type
+// code the order requests send, and the train-record field whose text says whether the class
+// has tickets.
+struct SeatClass {
+    std::string_view name;
+    std::string_view code;
+    std::string TrainRecord::*availability;
+};
+
+// The fixed table, in lookup order. Two pairs of classes share a field ("高级动卧" and "软座"
+// read SoftSeat, "动卧" and "软卧" read SoftSleeper): the service reports them together.
+std::span<const SeatClass> SeatClassTable();
+
+// The table row of a class name / of a seat type code (first match in table order).
+std::optional<SeatClass> SeatClassByName(std::string_view name);
+std::optional<SeatClass> SeatClassByCode(std::string_view code);
+
+// A seat order ("一等座| ,硬卧| ,") with every known class name replaced by its code
+// ("M| ,3| ,"); entries whose class has no code ("无座") are left out.
+std::string SeatCodesFromSeatOrder(std::string_view seatOrder);
+
+// Whether a class field of a train record offers tickets: everything but "--" and "无",
+// the empty text included, counts as available.
+bool SeatFieldAvailable(std::string_view fieldText);
+
+}  // namespace railgrab

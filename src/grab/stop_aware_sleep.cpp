@@ -1,0 +1,19 @@
+#include "grab/stop_aware_sleep.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace railgrab {
+
+bool PauseUnlessStopped(std::stop_token stop, std::chrono::milliseconds duration) {
+    if (stop.stop_requested()) return false;
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    // Nothing else notifies this variable; the predicate only turns spurious wake-ups into
+    // further waiting until the deadline or the stop.
+    wake.wait_for(lock, stop, duration, [] { return false; });
+    return !stop.stop_requested();
+}
+
+}  // namespace railgrab

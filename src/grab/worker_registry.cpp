@@ -1,0 +1,46 @@
+#include "grab/worker_registry.h"
+
+namespace railgrab {
+
+std::uint64_t WorkerRegistry::Generation() const {
+    const std::lock_guard lock(mutex_);
+    return generation_;
+}
+
+bool WorkerRegistry::RegisterWorker(const std::shared_ptr<Worker>& worker,
+                                    std::uint64_t generation) {
+    const std::lock_guard lock(mutex_);
+    if (generation != generation_) return false;
+    (worker->useProxy ? proxy_ : direct_).push_back(worker);
+    return true;
+}
+
+void WorkerRegistry::StopAllWorkers() {
+    const std::lock_guard lock(mutex_);
+    for (const auto& worker : proxy_) worker->stop.request_stop();
+    for (const auto& worker : direct_) worker->stop.request_stop();
+    proxy_.clear();
+    direct_.clear();
+    ++generation_;
+}
+
+void WorkerRegistry::StopWorkersOfRow(int rowIndex) {
+    const std::lock_guard lock(mutex_);
+    for (const WorkerList* list : {&proxy_, &direct_}) {
+        for (const auto& worker : *list) {
+            if (worker->rowIndex == rowIndex) worker->stop.request_stop();
+        }
+    }
+}
+
+WorkerRegistry::WorkerList WorkerRegistry::DirectWorkers() const {
+    const std::lock_guard lock(mutex_);
+    return direct_;
+}
+
+WorkerRegistry::WorkerList WorkerRegistry::ProxyWorkers() const {
+    const std::lock_guard lock(mutex_);
+    return proxy_;
+}
+
+}  // namespace railgrab
