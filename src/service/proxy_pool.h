@@ -11,7 +11,7 @@ namespace railgrab {
 // The downloaded proxy addresses. Replaced whole in one atomic switch, so a reader sees
 // either the old list or the complete new one. Entries count from 1.
 class ProxyPool {
-public:
+  public:
     using List = std::vector<std::string>;
 
     void Publish(List entries);
@@ -20,7 +20,7 @@ public:
     // Entry `index` (1-based), or nothing when there is no such entry.
     std::optional<std::string> Entry(int index) const;
 
-private:
+  private:
     std::atomic<std::shared_ptr<const List>> list_{std::make_shared<const List>()};
 };
 

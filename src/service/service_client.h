@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "service/answer_parsers.h"
 #include "service/proxy_pool.h"
 #include "service/records.h"
 #include "transport/shared_cookies.h"
@@ -27,15 +28,14 @@ std::string PassengerListHeaders(const std::string& serviceBase);
 
 // Unix time in milliseconds (13 digits), or seconds (10) with secondsOnly. On a machine
 // running on China time this is what counting from local 1970-01-01 08:00 gives.
-std::string TimestampText(bool secondsOnly = false,
-                          std::chrono::system_clock::time_point now =
-                              std::chrono::system_clock::now());
+std::string TimestampText(bool secondsOnly = false, std::chrono::system_clock::time_point now =
+                                                        std::chrono::system_clock::now());
 
 // The one object that talks to the ticketing service: one method per protocol step. It holds
 // the station list (read-only after construction), the two shared cookie texts and the proxy
 // pool; every call keeps its answer to itself, so all threads may call it at once.
 class ServiceClient {
-public:
+  public:
     explicit ServiceClient(ServiceSettings settings);
 
     const ServiceSettings& Settings() const { return settings_; }
@@ -52,8 +52,8 @@ public:
     };
 
     // Login and captcha.
-    bool Login(const std::string& userName, const std::string& password,
-               const std::string& answer, std::string& message);
+    bool Login(const std::string& userName, const std::string& password, const std::string& answer,
+               std::string& message);
     std::string GetCaptchaImage();
 
     // Passengers: appends to `passengers`.
@@ -71,10 +71,9 @@ public:
                                     std::string& to, TrainRecord& train,
                                     const std::string& trainCode, bool useProxy, int proxyIndex);
     int TextsBetween(std::string_view text, std::string_view startMark, std::string_view endMark,
-                     std::vector<std::string>& items, bool caseSensitive = false,
-                     int maxLength = 0, std::string_view prefix = {},
-                     std::string_view suffix = {}, bool keepStart = false, bool keepEnd = false,
-                     int startPos = 0) const;
+                     std::vector<std::string>& items, bool caseSensitive = false, int maxLength = 0,
+                     std::string_view prefix = {}, std::string_view suffix = {},
+                     bool keepStart = false, bool keepEnd = false, int startPos = 0) const;
 
     // Order submission.
     std::string CheckUser();
@@ -96,22 +95,17 @@ public:
                               const std::string& fromStationTelecode,
                               const std::string& toStationTelecode, const std::string& leftTicket,
                               const std::string& purposeCodes, const std::string& token);
-    std::string ConfirmSingleForQueue(const std::string& passengerTicketStr,
-                                      const std::string& oldPassengerStr,
-                                      const std::string& randCode,
-                                      const std::string& purposeCodes,
-                                      const std::string& keyCheckIsChange,
-                                      const std::string& leftTicketStr,
-                                      const std::string& trainLocation,
-                                      const std::string& chooseSeats,
-                                      const std::string& seatDetailType,
-                                      const std::string& roomType, const std::string& dwAll,
-                                      const std::string& token);
+    std::string ConfirmSingleForQueue(
+        const std::string& passengerTicketStr, const std::string& oldPassengerStr,
+        const std::string& randCode, const std::string& purposeCodes,
+        const std::string& keyCheckIsChange, const std::string& leftTicketStr,
+        const std::string& trainLocation, const std::string& chooseSeats,
+        const std::string& seatDetailType, const std::string& roomType, const std::string& dwAll,
+        const std::string& token);
 
     // Queue and result.
     std::string QueryOrderWaitTime(const std::string& tourFlag, const std::string& token);
-    std::string ResultOrderForDcQueue(const std::string& orderSequenceNo,
-                                      const std::string& token);
+    std::string ResultOrderForDcQueue(const std::string& orderSequenceNo, const std::string& token);
     std::string FormatQueueTrainDate(const std::string& timeValue) const;
 
     // Order lookup and cancellation.
@@ -122,8 +116,9 @@ public:
     // Proxy list download into Proxies.
     std::string FetchProxyList();
 
-private:
+  private:
     ServiceSettings settings_;
+    TelecodeIndex telecodeIndex_;  // over Stations, rebuilt by LoadStations
 };
 
 }  // namespace railgrab

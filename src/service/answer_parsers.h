@@ -1,0 +1,64 @@
+#pragma once
+
+// The pure halves of the service client's methods: each takes an answer already decoded into
+// an internal text and returns what the method returns, so that they can be fuzzed and timed
+// without a network. Every function accepts any input.
+
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "service/records.h"
+
+namespace railgrab {
+
+// Telegraph code -> position in the station list of its first station.
+using TelecodeIndex = std::unordered_map<std::string, std::size_t>;
+TelecodeIndex BuildTelecodeIndex(const std::vector<StationRecord>& stations);
+
+// Every text between `startMark` and `endMark`, trimmed; an end mark may open the next item.
+// An empty start mark finds nothing (it would never move the search on).
+int TextsBetween(std::string_view text, std::string_view startMark, std::string_view endMark,
+                 std::vector<std::string>& items, bool caseSensitive = false, int maxLength = 0,
+                 std::string_view prefix = {}, std::string_view suffix = {}, bool keepStart = false,
+                 bool keepEnd = false, int startPos = 0);
+
+// The first message of the answer's message list, or empty.
+std::string ServiceMessage(std::string_view answer);
+// True when the answer reports an error through its message list.
+bool HasServiceMessage(std::string_view answer);
+
+// Remaining-ticket answer for the query view: appends one record per entry of at least 33
+// fields, with station names looked up. Returns "成功" or the service's message.
+std::string ParseTrainRecords(std::string_view answer, const std::vector<StationRecord>& stations,
+                              const TelecodeIndex& index, std::vector<TrainRecord>& trains);
+
+enum class GrabParseOutcome { Message, NotFound, Found };
+// Remaining-ticket answer for one grab worker: the first entry whose train code field equals
+// `trainCode` overwrites `train`. `message` receives the service's message on Message.
+GrabParseOutcome ParseGrabTrain(std::string_view answer, std::string_view trainCode,
+                                TrainRecord& train, std::string& message);
+
+// Passenger list answer: appends the passengers found. Returns "成功" or the service's message.
+std::string ParsePassengers(std::string_view answer, std::vector<PassengerRecord>& passengers);
+
+// The four values the order page hands out.
+struct OrderPageValues {
+    std::string token;
+    std::string leftTicketStr;
+    std::string trainDate;
+    std::string keyCheckIsChange;
+};
+OrderPageValues ParseOrderPage(std::string_view page);
+
+// getQueueCount: "成功", "获取队列数量失败", "当前排队人数大于剩余票数!" or "未知错误!".
+std::string JudgeQueueCount(std::string_view answer);
+
+// queryOrderWaitTime: the order number when it is a quoted text, else empty.
+std::string OrderIdOf(std::string_view answer);
+
+// Proxy-list answer: one entry per line (LF or CR LF), no entry for a final line break.
+std::vector<std::string> ParseProxyList(std::string_view answer);
+
+}  // namespace railgrab

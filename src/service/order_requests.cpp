@@ -1,0 +1,143 @@
+#include <random>
+
+#include "service/answer_parsers.h"
+#include "service/passenger_strings.h"
+#include "service/service_client.h"
+#include "service/service_exchange.h"
+#include "service/text_scan.h"
+#include "transport/text.h"
+
+namespace railgrab {
+namespace {
+
+// CheckUserViaProxy spreads its checks over the first addresses of the pool.
+constexpr int kCheckUserProxyRange = 10;
+
+int DrawProxyNumber(int count) {
+    thread_local std::mt19937 engine{std::random_device{}()};
+    return std::uniform_int_distribution<int>(1, count)(engine);
+}
+
+std::string ErrMsg(std::string_view answer) {
+    return std::string(ViewBetween(answer, "errMsg\":\"", "\""));
+}
+
+bool Contains(std::string_view text, std::string_view marker) {
+    return text.find(marker) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string PassengerTicketStr(const std::string& seatType, const std::string& ticketType,
+                               const std::string& passengerName, const std::string& idTypeCode,
+                               const std::string& idNo) {
+    return UrlEncode(seatType + ",0," + ticketType + "," + passengerName + "," + idTypeCode + "," +
+                     idNo + ",,N");
+}
+
+std::string OldPassengerStr(const std::string& passengerName, const std::string& idTypeCode,
+                            const std::string& idNo, const std::string& passengerType) {
+    return UrlEncode(passengerName + "," + idTypeCode + "," + idNo + "," + passengerType) + "_";
+}
+
+std::string ServiceClient::CheckUser() {
+    const std::string answer =
+        PostForm(settings_, OrderCookies, "/otn/login/checkUser", "_json_att=");
+    return Contains(answer, "flag\":true") ? "成功" : "核查用户失败";
+}
+
+std::string ServiceClient::CheckUserViaProxy() {
+    // Drawn among the entries that exist (at most the first ten). With no pool the check goes
+    // direct: it is one request of an order attempt, and failing it would throw the attempt
+    // away, while one direct request costs nothing.
+    const std::shared_ptr<const ProxyPool::List> pool = Proxies.Snapshot();
+    const int count = static_cast<int>(std::min<std::size_t>(pool->size(), kCheckUserProxyRange));
+    const std::string proxy = count > 0 ? (*pool)[DrawProxyNumber(count) - 1] : std::string();
+    const std::string answer =
+        PostForm(settings_, OrderCookies, "/otn/login/checkUser", "_json_att=", proxy);
+    return Contains(answer, "flag\":true") ? "成功" : "核查用户失败";
+}
+
+std::string ServiceClient::SubmitOrderRequest(const std::string& secretStr,
+                                              const std::string& trainDate,
+                                              const std::string& backTrainDate,
+                                              const std::string& purposeCodes,
+                                              const std::string& fromStationName,
+                                              const std::string& toStationName) {
+    // secretStr is already in the service's encoded form; the station names go as they are.
+    const std::string body = "secretStr=" + secretStr + "&train_date=" + trainDate +
+                             "&back_train_date=" + backTrainDate +
+                             "&tour_flag=dc&purpose_codes=" + purposeCodes +
+                             "&query_from_station_name=" + fromStationName +
+                             "&query_to_station_name=" + toStationName + "&undefined";
+    const std::string answer =
+        PostForm(settings_, OrderCookies, "/otn/leftTicket/submitOrderRequest", body);
+    return Contains(answer, "status\":true") ? "成功" : ServiceMessage(answer);
+}
+
+std::string ServiceClient::LoadOrderPage(std::string& token, std::string& leftTicketStr,
+                                         std::string& trainDate, std::string& keyCheckIsChange) {
+    const std::string page =
+        PostForm(settings_, OrderCookies, "/otn/confirmPassenger/initDc", "_json_att=");
+    OrderPageValues values = ParseOrderPage(page);
+    token = std::move(values.token);
+    leftTicketStr = std::move(values.leftTicketStr);
+    trainDate = std::move(values.trainDate);
+    keyCheckIsChange = std::move(values.keyCheckIsChange);
+    return leftTicketStr.empty() ? "失败" : "成功";
+}
+
+std::string ServiceClient::CheckOrderInfo(
+    const std::string& seatType, const std::string& ticketType, const std::string& passengerName,
+    const std::string& passengerType, const std::string& idTypeCode, const std::string& idNo,
+    std::string& passengerTicketStr, std::string& oldPassengerStr, const std::string& token) {
+    passengerTicketStr = PassengerTicketStr(seatType, ticketType, passengerName, idTypeCode, idNo);
+    oldPassengerStr = OldPassengerStr(passengerName, idTypeCode, idNo, passengerType);
+    const std::string body =
+        "cancel_flag=2&bed_level_order_num=000000000000000000000000000000&passengerTicketStr=" +
+        passengerTicketStr + "&oldPassengerStr=" + oldPassengerStr +
+        "&tour_flag=dc&randCode=&whatsSelect=1&_json_att=&REPEAT_SUBMIT_TOKEN=" + token;
+    const std::string answer =
+        PostForm(settings_, OrderCookies, "/otn/confirmPassenger/checkOrderInfo", body);
+    return Contains(answer, "submitStatus\":true") ? "成功" : ErrMsg(answer);
+}
+
+std::string ServiceClient::GetQueueCount(
+    const std::string& trainDate, const std::string& trainNo, const std::string& stationTrainCode,
+    const std::string& seatType, const std::string& fromStationTelecode,
+    const std::string& toStationTelecode, const std::string& leftTicket,
+    const std::string& purposeCodes, const std::string& token) {
+    // The service takes the train's location here as the fixed "H2"; the train's own location
+    // code goes with the queue entry.
+    const std::string body =
+        "train_date=" + FormatQueueTrainDate(trainDate) + "&train_no=" + trainNo +
+        "&stationTrainCode=" + stationTrainCode + "&seatType=" + seatType +
+        "&fromStationTelecode=" + fromStationTelecode + "&toStationTelecode=" + toStationTelecode +
+        "&leftTicket=" + leftTicket + "&purpose_codes=" + purposeCodes +
+        "&train_location=H2&_json_att=&REPEAT_SUBMIT_TOKEN=" + token;
+    return JudgeQueueCount(
+        PostForm(settings_, OrderCookies, "/otn/confirmPassenger/getQueueCount", body));
+}
+
+std::string ServiceClient::ConfirmSingleForQueue(
+    const std::string& passengerTicketStr, const std::string& oldPassengerStr,
+    const std::string& randCode, const std::string& purposeCodes,
+    const std::string& keyCheckIsChange, const std::string& leftTicketStr,
+    const std::string& trainLocation, const std::string& chooseSeats,
+    const std::string& seatDetailType, const std::string& roomType, const std::string& dwAll,
+    const std::string& token) {
+    // The passenger texts arrive encoded by CheckOrderInfo and must not be encoded twice; the
+    // page's leftTicketStr arrives raw.
+    const std::string body =
+        "passengerTicketStr=" + passengerTicketStr + "&oldPassengerStr=" + oldPassengerStr +
+        "&randCode=" + randCode + "&purpose_codes=" + purposeCodes +
+        "&key_check_isChange=" + keyCheckIsChange + "&leftTicketStr=" + UrlEncode(leftTicketStr) +
+        "&train_location=" + trainLocation + "&choose_seats=" + chooseSeats +
+        "&seatDetailType=" + seatDetailType + "&whatsSelect=1&roomType=" + roomType +
+        "&dwAll=" + dwAll + "&_json_att=&REPEAT_SUBMIT_TOKEN=" + token;
+    const std::string answer =
+        PostForm(settings_, OrderCookies, "/otn/confirmPassenger/confirmSingleForQueue", body);
+    return Contains(answer, "submitStatus\":true") ? "成功" : ErrMsg(answer);
+}
+
+}  // namespace railgrab

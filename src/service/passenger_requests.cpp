@@ -1,0 +1,24 @@
+#include "service/answer_parsers.h"
+#include "service/service_client.h"
+#include "service/service_exchange.h"
+#include "service/text_scan.h"
+
+namespace railgrab {
+
+std::string ServiceClient::LoadPassengers(std::vector<PassengerRecord>& passengers) {
+    // The passenger list is served only with the order page's token, so the page comes first.
+    // Without a token the list request is still sent; the service answers it with a message.
+    const std::string page =
+        PostForm(settings_, SessionCookies, "/otn/confirmPassenger/initDc", "_json_att=");
+    const std::string token(ViewBetween(page, "globalRepeatSubmitToken = '", "'"));
+    const std::string answer =
+        ExchangeText(settings_, SessionCookies,
+                     ServiceRequest{"/otn/confirmPassenger/getPassengerDTOs",
+                                    "POST",
+                                    "_json_att=&REPEAT_SUBMIT_TOKEN=" + token,
+                                    PassengerListHeaders(settings_.serviceBase),
+                                    {}});
+    return ParsePassengers(answer, passengers);
+}
+
+}  // namespace railgrab

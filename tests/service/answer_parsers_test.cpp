@@ -1,0 +1,291 @@
+#include "service/answer_parsers.h"
+
+#include <gtest/gtest.h>
+
+#include "service/service_client.h"
+#include "train_entries.h"
+
+namespace railgrab {
+namespace {
+
+using testing::EntrySpec;
+using testing::MakeEntry;
+using testing::TicketAnswer;
+
+class TrainAnswerTest : public ::testing::Test {
+  protected:
+    static ServiceClient& Client() {
+        static ServiceClient client(ServiceSettings{});
+        return client;
+    }
+    std::vector<TrainRecord> Parse(const std::string& answer, std::string* result = nullptr) {
+        std::vector<TrainRecord> trains;
+        const std::string r = ParseTrainRecords(answer, Client().Stations,
+                                                BuildTelecodeIndex(Client().Stations), trains);
+        if (result) *result = r;
+        return trains;
+    }
+};
+
+TEST_F(TrainAnswerTest, ThreeEntriesGiveThreeRecordsInAnswerOrder) {
+    const std::string answer = TicketAnswer(
+        {MakeEntry({.code = "G1"}), MakeEntry({.code = "D5"}), MakeEntry({.code = "K9"})});
+    // The extractor sees the "," between the entries as items of their own.
+    std::vector<std::string> items;
+    const std::size_t list = answer.find("result\":[") + 9;
+    EXPECT_EQ(5, TextsBetween(answer.substr(list, answer.find("]}") - list), "\"", "\"", items));
+    EXPECT_EQ(",", items[1]);
+    EXPECT_EQ(",", items[3]);
+
+    std::string result;
+    const std::vector<TrainRecord> trains = Parse(answer, &result);
+    EXPECT_EQ("成功", result);
+    ASSERT_EQ(3u, trains.size());
+    EXPECT_EQ("G1", trains[0].TrainCode);
+    EXPECT_EQ("D5", trains[1].TrainCode);
+    EXPECT_EQ("K9", trains[2].TrainCode);
+}
+
+TEST_F(TrainAnswerTest, FieldsComeFromTheirPositions) {
+    const std::vector<TrainRecord> trains =
+        Parse(TicketAnswer({MakeEntry({.from = "VNP", .to = "XYZ"})}));
+    ASSERT_EQ(1u, trains.size());
+    const TrainRecord& t = trains[0];
+    EXPECT_EQ("24000000G10I", t.TrainNo);
+    EXPECT_EQ("09:00", t.DepartTime);
+    EXPECT_EQ("13:28", t.ArriveTime);
+    EXPECT_EQ("北京南", t.FromStationName);  // known code: the station's name
+    EXPECT_EQ("VNP", t.FromTelecode);
+    EXPECT_EQ("XYZ", t.ToStationName);  // unknown code stays in the name field
+    EXPECT_EQ("XYZ", t.ToTelecode);
+    EXPECT_EQ("04:28", t.Duration);
+    EXPECT_EQ("Y", t.CanBuy);
+    EXPECT_EQ("LEFTG1", t.LeftTicketStr);
+    EXPECT_EQ("无", t.BusinessSeat);
+    EXPECT_EQ("8", t.FirstClassSeat);
+    EXPECT_EQ("有", t.SecondClassSeat);
+    EXPECT_EQ("f29", t.HardSeat);
+    EXPECT_EQ("f28", t.HardSleeper);
+    EXPECT_EQ("f26", t.NoSeat);
+    EXPECT_EQ("f25", t.ExtraClass25);
+    EXPECT_EQ("f24", t.SoftSeat);
+    EXPECT_EQ("f23", t.SoftSleeper);
+    EXPECT_EQ("f20", t.PremiumSoftSleeper);
+    EXPECT_EQ("f22", t.OtherClass);
+    EXPECT_EQ("SECRET%2Bx%0A", t.SecretStr);
+    EXPECT_EQ("P2", t.TrainLocation);
+}
+
+TEST_F(TrainAnswerTest, ShortEntryIsSkippedAndTheRestStillRead) {
+    std::string shortEntry = MakeEntry({.code = "Z2"});
+    shortEntry.resize(shortEntry.find("|f20|"));  // 20 fields
+    const std::vector<TrainRecord> trains =
+        Parse(TicketAnswer({MakeEntry({.code = "G1"}), shortEntry, MakeEntry({.code = "K9"})}));
+    ASSERT_EQ(2u, trains.size());
+    EXPECT_EQ("G1", trains[0].TrainCode);
+    EXPECT_EQ("K9", trains[1].TrainCode);
+}
+
+TEST_F(TrainAnswerTest, ErrorAndEmptyAnswers) {
+    std::string result;
+    EXPECT_TRUE(Parse(R"({"status":false,"messages":["非法请求"],"validateMessages":{}})", &result)
+                    .empty());
+    EXPECT_EQ("非法请求", result);
+    EXPECT_TRUE(Parse("", &result).empty());
+    EXPECT_EQ("成功", result);
+}
+
+struct GrabCase {
+    const char* name;
+    std::vector<std::string> entries;
+    std::string wanted;
+    GrabParseOutcome outcome;
+    std::string trainNo;  // of the record filled
+};
+
+class GrabTrainTest : public ::testing::TestWithParam<GrabCase> {};
+
+TEST_P(GrabTrainTest, PicksTheEntryWhoseCodeEquals) {
+    const GrabCase& c = GetParam();
+    TrainRecord train;
+    train.TrainNo = "untouched";
+    std::string message;
+    EXPECT_EQ(c.outcome, ParseGrabTrain(TicketAnswer(c.entries), c.wanted, train, message));
+    EXPECT_EQ(c.trainNo, train.TrainNo);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, GrabTrainTest,
+    ::testing::Values(GrabCase{"G123BeforeG1",
+                               {MakeEntry({.code = "G123", .trainNo = "N123"}),
+                                MakeEntry({.code = "G1", .trainNo = "N1"})},
+                               "G1",
+                               GrabParseOutcome::Found,
+                               "N1"},
+                      GrabCase{"CodeInsideAnotherTrainsToken",
+                               {MakeEntry({.code = "D7", .trainNo = "N7", .secret = "abcG1xyz"}),
+                                MakeEntry({.code = "G1", .trainNo = "N1"})},
+                               "G1",
+                               GrabParseOutcome::Found,
+                               "N1"},
+                      GrabCase{"OnlyLongerCodes",
+                               {MakeEntry({.code = "G123", .trainNo = "N123"})},
+                               "G1",
+                               GrabParseOutcome::NotFound,
+                               "untouched"},
+                      GrabCase{"FirstOfTwoEqual",
+                               {MakeEntry({.code = "G1", .trainNo = "first"}),
+                                MakeEntry({.code = "G1", .trainNo = "second"})},
+                               "G1",
+                               GrabParseOutcome::Found,
+                               "first"},
+                      GrabCase{"NoEntries", {}, "G1", GrabParseOutcome::NotFound, "untouched"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(GrabTrain, MessageAnswerLeavesTheRecord) {
+    TrainRecord train;
+    train.TrainNo = "kept";
+    std::string message;
+    EXPECT_EQ(GrabParseOutcome::Message,
+              ParseGrabTrain(R"({"messages":["网络可能存在问题，请您重试一下！"]})", "G1", train,
+                             message));
+    EXPECT_EQ("网络可能存在问题，请您重试一下！", message);
+    EXPECT_EQ("kept", train.TrainNo);
+}
+
+TEST(TextsBetween, QuotedItemsWithAnEmptyOne) {
+    std::vector<std::string> items{"stale"};
+    EXPECT_EQ(4, TextsBetween(R"("a","","b")", "\"", "\"", items));
+    EXPECT_EQ((std::vector<std::string>{"a", ",", ",", "b"}), items);
+}
+
+TEST(TextsBetween, Options) {
+    std::vector<std::string> items;
+    // Marks compare without case unless asked; items are trimmed of both kinds of space.
+    EXPECT_EQ(2, TextsBetween("<B> x </b><b>\xE3\x80\x80y</B>", "<b>", "</b>", items));
+    EXPECT_EQ((std::vector<std::string>{"x", "y"}), items);
+    EXPECT_EQ(1, TextsBetween("<B> x </b><b>y</b>", "<b>", "</b>", items, true));
+    EXPECT_EQ((std::vector<std::string>{"y"}), items);
+    EXPECT_EQ(2, TextsBetween("[a][bb]", "[", "]", items, false, 0, "<", ">", true, true));
+    EXPECT_EQ((std::vector<std::string>{"[<a>]", "[<bb>]"}), items);
+    EXPECT_EQ(1, TextsBetween("[a][bb]", "[", "]", items, false, 2));
+    EXPECT_EQ((std::vector<std::string>{"a"}), items);
+    EXPECT_EQ(1, TextsBetween("[a][bb]", "[", "]", items, false, 0, {}, {}, false, false, 1));
+    EXPECT_EQ((std::vector<std::string>{"bb"}), items);
+    // An empty start mark could never move on; it finds nothing.
+    EXPECT_EQ(0, TextsBetween("abc", "", "c", items));
+    EXPECT_EQ(0, TextsBetween("abc", "a", "", items));
+}
+
+// The service's passenger answer shape: keys in its order, all on one line.
+std::string PassengerObject(const std::string& name, const std::string& idNo,
+                            const std::string& mobile) {
+    return R"({"code":"1","passenger_name":")" + name +
+           R"(","sex_code":"M","sex_name":"男","born_date":"1990-01-01 00:00:00","country_code":"CN",)"
+           R"("passenger_id_type_code":"1","passenger_id_type_name":"中国居民身份证","passenger_id_no":")" +
+           idNo +
+           R"(","passenger_type":"1","passenger_flag":"0","passenger_type_name":"成人","mobile_no":")" +
+           mobile +
+           R"(","phone_no":"","email":"a@b.c","address":"","postalcode":"","first_letter":"","recordCount":"3","total_times":"99","index_id":"0","gat_born_date":"","gat_valid_date_start":"","gat_valid_date_end":"","gat_version":""})";
+}
+
+std::string PassengerAnswer(const std::vector<std::string>& objects) {
+    std::string list;
+    for (std::size_t i = 0; i < objects.size(); ++i) list += (i ? "," : "") + objects[i];
+    return R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"data":{"notify_for_gat":"","isExist":true,"exMsg":"","two_isOpenClick":["93","95","97","99"],"other_isOpenClick":["91","93","98","99","95","97"],"normal_passengers":[)" +
+           list + R"(]},"messages":[],"validateMessages":{}})";
+}
+
+TEST(Passengers, TwoAndThreePassengersInAnswerOrder) {
+    for (const int count : {2, 3}) {
+        std::vector<std::string> objects;
+        for (int i = 0; i < count; ++i) {
+            objects.push_back(PassengerObject("乘客" + std::to_string(i), "ID" + std::to_string(i),
+                                              "1380000000" + std::to_string(i)));
+        }
+        std::vector<PassengerRecord> passengers(1);  // appended to, not cleared
+        EXPECT_EQ("成功", ParsePassengers(PassengerAnswer(objects), passengers));
+        ASSERT_EQ(static_cast<std::size_t>(count) + 1, passengers.size());
+        for (int i = 0; i < count; ++i) {
+            const PassengerRecord& p = passengers[static_cast<std::size_t>(i) + 1];
+            EXPECT_EQ("乘客" + std::to_string(i), p.passenger_name);
+            EXPECT_EQ("男", p.sex_name);
+            EXPECT_EQ("1", p.passenger_type);
+            EXPECT_EQ("成人", p.passenger_type_name);
+            EXPECT_EQ("1", p.passenger_id_type_code);
+            EXPECT_EQ("中国居民身份证", p.passenger_id_type_name);
+            EXPECT_EQ("ID" + std::to_string(i), p.passenger_id_no);
+            EXPECT_EQ("1380000000" + std::to_string(i), p.mobile_no);
+        }
+    }
+}
+
+TEST(Passengers, MessageAnswerLeavesTheList) {
+    std::vector<PassengerRecord> passengers(2);
+    EXPECT_EQ("系统忙，请稍后重试",
+              ParsePassengers(R"({"status":true,"messages":["系统忙，请稍后重试"]})", passengers));
+    EXPECT_EQ(2u, passengers.size());
+    EXPECT_EQ("成功", ParsePassengers("", passengers));
+    EXPECT_EQ(2u, passengers.size());
+}
+
+TEST(OrderPage, ValuesAndMissingLeftTicket) {
+    const std::string page =
+        "<script>var globalRepeatSubmitToken = '0123456789abcdef0123456789abcdef';</script>\n"
+        "var ticketInfoForPassengerForm={'cardTypes':[],'isAsync':'1','key_check_isChange':'"
+        "ABCDEF0123','leftDetails':['x'],'leftTicketStr':'L%2Bt','limitBuySeatTicketDTO':{},"
+        "'orderRequestDTO':{'train_date':{'date':1,'time':1548950400000}},"
+        "'queryLeftTicketRequestDTO':{'train_date':'20190201','x':'y'},'tour_flag':'dc'};";
+    const OrderPageValues v = ParseOrderPage(page);
+    EXPECT_EQ("0123456789abcdef0123456789abcdef", v.token);
+    EXPECT_EQ("L%2Bt", v.leftTicketStr);
+    EXPECT_EQ("20190201", v.trainDate);
+    EXPECT_EQ("ABCDEF0123", v.keyCheckIsChange);
+    const OrderPageValues tokenOnly = ParseOrderPage("var globalRepeatSubmitToken = 'abc';");
+    EXPECT_EQ("abc", tokenOnly.token);
+    EXPECT_EQ("", tokenOnly.leftTicketStr);
+}
+
+TEST(QueueCount, FourOutcomes) {
+    const auto answer = [](const std::string& data) {
+        return R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"data":)" +
+               data + R"(,"messages":[],"validateMessages":{}})";
+    };
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {answer(R"({"count":"0","ticket":"463,85","op_2":"true","countT":"0","op_1":"false"})"),
+         "当前排队人数大于剩余票数!"},
+        {answer(R"({"count":"0","ticket":"0,3","op_2":"false","countT":"0","op_1":"false"})"),
+         "未知错误!"},
+        {answer(R"({"count":"0","ticket":"5","op_2":"false","countT":"0","op_1":"false"})"),
+         "成功"},
+        {answer(R"({"count":"0","ticket":"463,85","op_2":"false","countT":"0","op_1":"false"})"),
+         "成功"},
+        // A lone 0 is sold out as well; it ends at its quote, not at the next key's comma.
+        {answer(R"({"count":"0","ticket":"0","op_2":"false","countT":"0","op_1":"false"})"),
+         "未知错误!"},
+        {R"({"status":false,"messages":["用户未登录"]})", "获取队列数量失败"},
+        {"", "获取队列数量失败"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(expected, JudgeQueueCount(text)) << text;
+}
+
+TEST(OrderId, OnlyAQuotedNumber) {
+    EXPECT_EQ("E538737298",
+              OrderIdOf(R"({"data":{"waitTime":-1,"orderId":"E538737298"},"status":true})"));
+    EXPECT_EQ("", OrderIdOf(R"({"data":{"waitTime":4,"tourFlag":"dc","orderId":null}})"));
+    EXPECT_EQ("", OrderIdOf(R"({"data":{"waitTime":4}})"));
+    EXPECT_EQ("", OrderIdOf(R"({"orderId":"E53)"));
+}
+
+TEST(ProxyList, LinesWithLfOrCrLf) {
+    using List = std::vector<std::string>;
+    EXPECT_EQ((List{"1.2.3.4:80", "5.6.7.8:8080"}), ParseProxyList("1.2.3.4:80\n5.6.7.8:8080\n"));
+    EXPECT_EQ((List{"1.2.3.4:80", "5.6.7.8:8080"}),
+              ParseProxyList("1.2.3.4:80\r\n5.6.7.8:8080\r\n"));
+    EXPECT_EQ((List{"1.2.3.4:80", "", "5.6.7.8:8080"}),
+              ParseProxyList("1.2.3.4:80\n\n5.6.7.8:8080"));
+    EXPECT_EQ(List{}, ParseProxyList(""));
+}
+
+}  // namespace
+}  // namespace railgrab

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "service/passenger_strings.h"
+#include "service/service_client.h"
+
+namespace railgrab {
+namespace {
+
+using namespace std::chrono;
+
+TEST(HeaderTexts, ExactLines) {
+    EXPECT_EQ(
+        "X-Requested-With: XMLHttpRequest\r\n"
+        "User-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
+        "Chrome/49.0.2623.75 Safari/537.36\r\n"
+        "Content-Type: application/x-www-form-urlencoded; charset=UTF-8\r\n"
+        "Referer: https://h:1/otn/login/init\r\n"
+        "Upgrade-Insecure-Requests: 1",
+        XhrHeaders("https://h:1"));
+    const std::string page =
+        "User-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
+        "Chrome/39.0.2171.95 Safari/537.36\r\n"
+        "Accept: text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,*/*;q=0.8\r\n"
+        "Upgrade-Insecure-Requests: 1";
+    EXPECT_EQ(page, PageHeaders());
+    EXPECT_EQ("Referer: https://h:1/otn/login/init\r\n" + page, CaptchaHeaders("https://h:1"));
+    EXPECT_EQ(
+        "Referer: https://h:1/otn/confirmPassenger/initDc\r\n"
+        "User-Agent:Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
+        "Chrome/39.0.2171.95 Safari/537.36",
+        PassengerListHeaders("https://h:1"));
+}
+
+TEST(TimestampText, Examples) {
+    // 2019-01-20 00:00:00 in China time is 2019-01-19 16:00:00 UTC.
+    const system_clock::time_point midnight = sys_days{year{2019} / January / 19} + hours{16};
+    EXPECT_EQ("1547913600007", TimestampText(false, midnight + milliseconds{7}));
+    EXPECT_EQ("1547913600", TimestampText(true, midnight + milliseconds{7}));
+    EXPECT_EQ("1547913600045", TimestampText(false, midnight + milliseconds{45}));
+    EXPECT_EQ("1547913600000", TimestampText(false, midnight));
+    EXPECT_EQ("1547913600999", TimestampText(false, midnight + microseconds{999999}));
+    EXPECT_EQ(13u, TimestampText().size());
+}
+
+TEST(PassengerStrings, ExampleByteForByte) {
+    EXPECT_EQ("O%2C0%2C1%2C%E5%BC%A0%E4%B8%89%2C1%2CX1%2C%2CN",
+              PassengerTicketStr("O", "1", "张三", "1", "X1"));
+    EXPECT_EQ("%E5%BC%A0%E4%B8%89%2C1%2CX1%2C1_", OldPassengerStr("张三", "1", "X1", "1"));
+    // 𠮷 (U+20BB7) has no GBK form; its UTF-8 bytes go out encoded.
+    EXPECT_EQ("O%2C0%2C1%2C%F0%A0%AE%B7%2C1%2CX1%2C%2CN",
+              PassengerTicketStr("O", "1", "𠮷", "1", "X1"));
+}
+
+TEST(ProxyPool, EntriesCountFromOne) {
+    ProxyPool pool;
+    EXPECT_EQ(0u, pool.Size());
+    EXPECT_FALSE(pool.Entry(1));
+    pool.Publish({"a:1", "b:2"});
+    EXPECT_EQ(2u, pool.Size());
+    EXPECT_EQ("a:1", pool.Entry(1));
+    EXPECT_EQ("b:2", pool.Entry(2));
+    EXPECT_FALSE(pool.Entry(0));
+    EXPECT_FALSE(pool.Entry(3));
+    EXPECT_FALSE(pool.Entry(-1));
+    const auto snapshot = pool.Snapshot();
+    pool.Publish({});
+    EXPECT_EQ(2u, snapshot->size());  // a reader keeps the list it took
+}
+
+}  // namespace
+}  // namespace railgrab
