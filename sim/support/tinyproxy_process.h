@@ -1,0 +1,45 @@
+#pragma once
+// A tinyproxy child process for the simulator and the tests: an HTTP proxy on a free loopback
+// port that also tunnels CONNECT to any port, optionally sending its outgoing connections from a
+// given local address (so a server can tell through which proxy a request came).
+
+#include <sys/types.h>
+
+#include <string>
+
+namespace railsim {
+
+class TinyproxyProcess {
+public:
+    // Writes <workDir>/tinyproxy.conf (workDir is created when missing), starts
+    // /usr/bin/tinyproxy -d -c <conf> and waits (at most about 5 s) until its port accepts
+    // connections. `bindAddress` (e.g. "127.0.0.11"), when not empty, becomes the tinyproxy
+    // `Bind` address of outgoing connections. Throws std::runtime_error when it cannot start.
+    explicit TinyproxyProcess(const std::string& workDir, const std::string& bindAddress = "",
+                              const std::string& executable = "/usr/bin/tinyproxy");
+    // Stops the child: SIGTERM, then SIGKILL after about 2 s, and reaps it.
+    ~TinyproxyProcess();
+
+    TinyproxyProcess(TinyproxyProcess&& other) noexcept;
+    TinyproxyProcess& operator=(TinyproxyProcess&& other) noexcept;
+    TinyproxyProcess(const TinyproxyProcess&) = delete;
+    TinyproxyProcess& operator=(const TinyproxyProcess&) = delete;
+
+    int Port() const { return port_; }
+    std::string Address() const { return "127.0.0.1:" + std::to_string(port_); }  // host:port
+    const std::string& BindAddress() const { return bindAddress_; }
+    pid_t Pid() const { return pid_; }
+    // Whether the child is still running.
+    bool Running() const;
+    // Stops the child now (what the destructor does); safe to call twice.
+    void Stop();
+
+private:
+    pid_t pid_ = -1;
+    int port_ = 0;
+    mutable bool reaped_ = false;  // Running() found the child gone and reaped it
+    std::string bindAddress_;
+    std::string workDir_;
+};
+
+}  // namespace railsim

@@ -1,0 +1,100 @@
+#include "transport/cookies.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "transport/shared_cookies.h"
+#include "transport/text.h"
+
+namespace railgrab {
+namespace {
+
+// Removes every ASCII space and every full-width space (U+3000), wherever it stands.
+void RemoveSpaces(std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size();) {
+        if (text[i] == ' ') {
+            ++i;
+        } else if (text.compare(i, 3, "\xE3\x80\x80") == 0) {
+            i += 3;
+        } else {
+            out.push_back(text[i]);
+            ++i;
+        }
+    }
+    text.swap(out);
+}
+
+bool IsDeleted(const std::string& item) {
+    static constexpr std::string_view kDeleted = "=deleted";
+    return item.size() >= kDeleted.size() &&
+           std::string_view(item).substr(item.size() - kDeleted.size()) == kDeleted;
+}
+
+}  // namespace
+
+std::string CookieName(std::string_view item) {
+    const std::size_t eq = item.find('=');
+    return TrimText(eq == std::string_view::npos ? item : item.substr(0, eq));
+}
+
+std::string MergeCookies(std::string& cookies, std::string list) {
+    // 1. Spaces go, wherever they stand.
+    RemoveSpaces(cookies);
+    RemoveSpaces(list);
+
+    // 2-4. New items first (duplicates included), then each old item whose name is not yet
+    // in the result.
+    std::vector<std::string> result = SplitText(list, ";");
+    std::vector<std::string> names;
+    names.reserve(result.size());
+    for (const auto& item : result) names.push_back(CookieName(item));
+    for (auto& item : SplitText(cookies, ";")) {
+        std::string name = CookieName(item);
+        if (std::find(names.begin(), names.end(), name) != names.end()) continue;
+        names.push_back(std::move(name));
+        result.push_back(std::move(item));
+    }
+
+    // 5. Join, leaving out deleted items.
+    std::string joined;
+    for (const auto& item : result) {
+        if (IsDeleted(item)) continue;
+        joined += item;
+        joined += "; ";
+    }
+    if (joined.size() >= 2) joined.resize(joined.size() - 2);
+
+    // 6. Keep each item only at its first occurrence.
+    std::vector<std::string> kept;
+    for (auto& item : SplitText(joined, "; ")) {
+        if (std::find(kept.begin(), kept.end(), item) == kept.end()) kept.push_back(std::move(item));
+    }
+    std::string merged;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+        if (i) merged += "; ";
+        merged += kept[i];
+    }
+
+    // 7.
+    cookies = merged;
+    return merged;
+}
+
+std::string SharedCookies::Read() const {
+    std::lock_guard lock(mutex_);
+    return text_;
+}
+
+void SharedCookies::Replace(std::string text) {
+    std::lock_guard lock(mutex_);
+    text_ = std::move(text);
+}
+
+std::string SharedCookies::Merge(std::string list) {
+    std::lock_guard lock(mutex_);
+    return MergeCookies(text_, std::move(list));
+}
+
+}  // namespace railgrab

@@ -1,0 +1,236 @@
+#include "transport/web_request.h"
+
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <memory>
+#include <mutex>
+
+#include "transport/text.h"
+
+namespace railgrab {
+
+const char* const kDefaultHeaders =
+    "User-Agent: Mozilla/4.0 (compatible; MSIE 9.0; Windows NT 6.1)\r\n"
+    "Content-Type: application/x-www-form-urlencoded";
+
+namespace {
+
+void GlobalInitOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+struct EasyDeleter {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+struct SlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+
+using Clock = std::chrono::steady_clock;
+
+// What the callbacks of one exchange share.
+struct Exchange {
+    std::string body;
+    std::vector<std::string> headerLines;  // of the latest response only
+    const TransportConfig* config = nullptr;
+    bool connected = false;                // the request is about to be sent
+    Clock::time_point lastProgress{};
+    curl_off_t lastDown = -1, lastUp = -1;
+};
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+    auto* ex = static_cast<Exchange*>(user);
+    ex->body.append(data, size * count);
+    return size * count;
+}
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+    auto* ex = static_cast<Exchange*>(user);
+    std::string_view line(data, size * count);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
+    // A new status line starts a new response (a redirect, a 100 Continue, a proxy's CONNECT
+    // answer): only the header lines of the final response are kept.
+    if (line.substr(0, 5) == "HTTP/") ex->headerLines.clear();
+    if (!line.empty()) ex->headerLines.emplace_back(line);
+    return size * count;
+}
+
+// Called once the connection (and TLS) is up, right before the request goes out: from here on
+// the stall time-out applies instead of the connect time-out.
+int OnConnected(void* user, char*, char*, int, int) {
+    auto* ex = static_cast<Exchange*>(user);
+    ex->connected = true;
+    ex->lastProgress = Clock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+// Aborts when no byte moved in either direction for the stall time-out.
+int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+    auto* ex = static_cast<Exchange*>(user);
+    if (!ex->connected) return 0;
+    const auto now = Clock::now();
+    if (down != ex->lastDown || up != ex->lastUp) {
+        ex->lastDown = down;
+        ex->lastUp = up;
+        ex->lastProgress = now;
+        return 0;
+    }
+    return now - ex->lastProgress > ex->config->stallTimeout ? 1 : 0;
+}
+
+// Adds the certificates of the extra CA file to the store that already holds the system's.
+CURLcode OnSslContext(CURL*, void* sslctx, void* user) {
+    const auto* caFile = static_cast<const std::string*>(user);
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslctx));
+    if (!store) return CURLE_SSL_CERTPROBLEM;
+    if (X509_STORE_load_file(store, caFile->c_str()) != 1) return CURLE_SSL_CACERT_BADFILE;
+    return CURLE_OK;
+}
+
+std::string MethodOf(const WebRequestArgs& args) { return args.method.empty() ? "GET" : args.method; }
+
+bool IsHttps(const std::string& url) {
+    return url.size() >= 8 && (url.compare(0, 8, "https://") == 0 || url.compare(0, 8, "HTTPS://") == 0);
+}
+
+// Steps 12 and 13: the name=value parts of the Set-Cookie lines, joined by "; ".
+std::string CookieList(const std::vector<std::string>& lines) {
+    std::string list;
+    for (const auto& line : lines) {
+        if (line.find("Set-Cookie") == std::string::npos) continue;
+        std::string piece;
+        if (line.find(';') != std::string::npos) {
+            piece = TextBetween(line, "Set-Cookie:", ";");
+        } else {
+            static constexpr std::string_view kMark = "set-cookie:";
+            auto lower = [](char c) {
+                return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+            };
+            for (std::size_t i = 0; i < line.size();) {
+                bool hit = i + kMark.size() <= line.size();
+                for (std::size_t k = 0; hit && k < kMark.size(); ++k) hit = lower(line[i + k]) == kMark[k];
+                if (hit) {
+                    i += kMark.size();
+                } else {
+                    piece.push_back(line[i]);
+                    ++i;
+                }
+            }
+        }
+        list += TrimText(piece);
+        list += "; ";
+    }
+    if (list.size() >= 2) list.resize(list.size() - 2);
+    return list;
+}
+
+}  // namespace
+
+std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config) {
+    GlobalInitOnce();
+    const std::string method = MethodOf(args);  // 1.
+    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());  // 2.
+    if (!easy) return {};
+    CURL* h = easy.get();
+    Exchange ex;
+    ex.config = &config;
+
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_URL, args.url.c_str());  // 4.
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
+
+    // 3. Proxy: an explicit empty proxy also keeps curl from taking one from the environment.
+    std::string proxy;
+    if (!args.proxy.empty()) {
+        proxy = args.proxy.find("://") == std::string::npos ? "http://" + args.proxy : args.proxy;
+        if (IsHttps(args.url)) curl_easy_setopt(h, CURLOPT_HTTPPROXYTUNNEL, 1L);
+    }
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+
+    // 5. Time-outs: connection (name resolution, TCP, proxy tunnel, TLS) and stalls.
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config.connectTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &OnConnected);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &ex);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+
+    // 6. Redirects.
+    if (!args.noRedirect) {
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    }
+
+    // Certificates: always verified, against the system store plus the extra CA file.
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!config.caFile.empty()) {
+        curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &config.caFile);
+    }
+
+    // 7.-9. Headers: the Cookie header first, then the caller's lines in order.
+    const std::string& headerText = args.headers.empty() ? std::string(kDefaultHeaders) : args.headers;
+    std::unique_ptr<curl_slist, SlistDeleter> headerList;
+    auto add = [&headerList](const std::string& line) {
+        if (curl_slist* head = curl_slist_append(headerList.get(), line.c_str())) {
+            (void)headerList.release();  // the same list, now one line longer
+            headerList.reset(head);
+        }
+    };
+    if (args.cookies) {
+        const std::string cookieText = args.cookies->Read();
+        if (!cookieText.empty()) add("Cookie: " + cookieText);
+    }
+    for (const auto& line : SplitText(headerText, "\r\n")) {
+        if (line.empty()) continue;
+        const std::size_t colon = line.find(':');
+        const std::string name = TrimText(colon == std::string::npos ? std::string_view(line)
+                                                                     : std::string_view(line).substr(0, colon));
+        const std::string value =
+            colon == std::string::npos ? std::string() : TrimText(std::string_view(line).substr(colon + 1));
+        if (name.empty()) continue;
+        add(value.empty() ? name + ";" : name + ": " + value);  // "Name;" sends an empty value
+    }
+    add("Expect:");  // no 100-continue round trip before a large body
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
+
+    // 10. Body and method.
+    const std::string body = args.bodyBytes.empty() ? LocalToUtf8(args.body) : args.bodyBytes;
+    if (method == "GET" && body.empty()) {
+        curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
+    } else if (method == "HEAD" && body.empty()) {
+        curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
+    } else {
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+        if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+    }
+
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &ex);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, &OnHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &ex);
+
+    const CURLcode rc = curl_easy_perform(h);
+
+    // 11.-13. Body and cookie list; a failed exchange gives neither.
+    std::string result;
+    std::string list;
+    if (rc == CURLE_OK) {
+        result = std::move(ex.body);
+        list = CookieList(ex.headerLines);
+    }
+    // 14. The merge runs whenever the request object exists.
+    if (args.cookies) args.cookies->Merge(std::move(list));
+    return result;  // 15. The handle and header list are released here.
+}
+
+}  // namespace railgrab
