@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "service/answer_parsers.h"
 #include "service/text_scan.h"
 
@@ -54,6 +56,12 @@ const std::string* StationName(const std::vector<StationRecord>& stations,
     return nullptr;
 }
 
+bool HasFieldsNeeded(std::string_view entry) {
+    // n separators give n + 1 fields, but a separator at the very end adds none.
+    const auto separators = static_cast<std::size_t>(std::count(entry.begin(), entry.end(), '|'));
+    return separators + (entry.ends_with('|') ? 0 : 1) >= kFieldsNeeded;
+}
+
 // Field 3 (the train code) of an entry, found without splitting the whole entry.
 std::string_view TrainCodeField(std::string_view entry) {
     std::size_t start = 0;
@@ -80,8 +88,17 @@ TelecodeIndex BuildTelecodeIndex(const std::vector<StationRecord>& stations) {
 std::string ParseTrainRecords(std::string_view answer, const std::vector<StationRecord>& stations,
                               const TelecodeIndex& index, std::vector<TrainRecord>& trains) {
     if (HasServiceMessage(answer)) return ServiceMessage(answer);
+    const std::string_view list = EntryList(answer);
+    // Counting the usable entries first lets the records be built in place once, instead of
+    // being moved on every growth of the caller's array.
+    std::size_t usable = 0;
+    ForEachQuotedItem(list, [&](std::string_view item) {
+        usable += HasFieldsNeeded(item) ? 1 : 0;
+        return true;
+    });
+    trains.reserve(trains.size() + usable);
     std::vector<std::string_view> fields;
-    ForEachQuotedItem(EntryList(answer), [&](std::string_view item) {
+    ForEachQuotedItem(list, [&](std::string_view item) {
         if (item == ",") return true;  // the text between two entries' quotes
         SplitView(item, '|', fields);
         if (fields.size() < kFieldsNeeded) return true;  // skipped, the rest is still read
