@@ -4,6 +4,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <filesystem>
 #include <memory>
 #include <mutex>
 
@@ -170,6 +171,14 @@ std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config
     // Certificates: always verified, against the system store plus the extra CA file.
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    // The system store as a hashed directory: OpenSSL looks certificates up in it by subject
+    // when needed, instead of parsing the whole bundle file on every request (some 40 ms of
+    // CPU per request with OpenSSL 3). Without that directory curl's built-in default is used.
+    std::error_code ec;
+    if (!config.systemCaPath.empty() && std::filesystem::is_directory(config.systemCaPath, ec)) {
+        curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
+        curl_easy_setopt(h, CURLOPT_CAPATH, config.systemCaPath.c_str());
+    }
     if (!config.caFile.empty()) {
         curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
         curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);

@@ -16,6 +16,9 @@ struct TransportConfig {
     std::string caFile;
     std::chrono::milliseconds connectTimeout{30000};  // name resolution + connection
     std::chrono::milliseconds stallTimeout{30000};    // sending or receiving without progress
+    // The system's trusted certificates as an OpenSSL hashed directory; when it is empty or
+    // not a directory, libcurl's built-in CA bundle is used instead.
+    std::string systemCaPath = "/etc/ssl/certs";
 };
 
 struct WebRequestArgs {

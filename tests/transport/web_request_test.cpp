@@ -1,7 +1,12 @@
 // Part 1.1: WebRequest against loopback HTTPS servers and a real tinyproxy.
 #include <gtest/gtest.h>
 
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -367,6 +372,32 @@ TEST_F(WebRequestTest, UntrustedCertificateIsRefused) {
     TransportConfig otherCa = Config();
     otherCa.caFile = other.caCert;
     EXPECT_EQ(WebRequest(a, otherCa), "secret");
+}
+
+// The system store is read as a hashed directory: a CA placed there under its subject hash is
+// trusted without any extra CA file; an empty directory trusts nothing.
+TEST_F(WebRequestTest, SystemStoreIsAHashedDirectory) {
+    const std::string store = dir_->Sub("system-store");
+    std::filesystem::create_directories(store);
+    TransportConfig c = Config();
+    c.caFile.clear();
+    c.systemCaPath = store;
+    WebRequestArgs a;
+    a.url = Url("/echo");
+    EXPECT_EQ(WebRequest(a, c), "") << "empty store";
+    FILE* f = std::fopen(tls_->caCert.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    X509* ca = PEM_read_X509(f, nullptr, nullptr, nullptr);
+    std::fclose(f);
+    ASSERT_NE(ca, nullptr);
+    char name[32];
+    std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(ca));
+    X509_free(ca);
+    std::filesystem::copy_file(tls_->caCert, std::filesystem::path(store) / name);
+    EXPECT_NE(WebRequest(a, c), "") << "CA found by its hash";
+    // The extra CA file adds to the store, it does not replace it.
+    c.caFile = railsim::MakeFreshTlsMaterial(dir_->Sub("unrelated"), "unrelated CA").caCert;
+    EXPECT_NE(WebRequest(a, c), "");
 }
 
 TEST_F(WebRequestTest, HostNameIsChecked) {

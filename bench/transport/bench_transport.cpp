@@ -1,0 +1,179 @@
+// Transport benchmarks: WebRequest beside a bare libcurl easy-perform of the same URL with the
+// same options (fresh handle each time, same TLS verification), MergeCookies and TextBetween.
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <openssl/ssl.h>
+#include <openssl/x509.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "figures.h"
+#include "test_servers.h"
+#include "tls_material.h"
+#include "transport/cookies.h"
+#include "transport/text.h"
+#include "transport/web_request.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Loopback {
+    railtest::TempDir dir;
+    railsim::TlsFiles tls = railsim::EnsureTlsMaterial(dir.Sub("tls"));
+    railtest::HttpsTestServer server{tls, 4};
+    std::string body = std::string(100 * 1024, 'b');
+    Loopback() {
+        server.Server().Get("/100k", [this](const httplib::Request&, httplib::Response& res) {
+            res.set_content(body, "application/octet-stream");
+        });
+        server.Start();
+    }
+    std::string Url() const { return server.Base() + "/100k"; }
+};
+
+Loopback& Server() {
+    static Loopback loopback;
+    return loopback;
+}
+
+railgrab::TransportConfig Config() {
+    railgrab::TransportConfig c;
+    c.caFile = Server().tls.caCert;
+    return c;
+}
+
+// The same exchange by hand: what WebRequest sets, without its header and cookie handling.
+size_t Append(char* data, size_t size, size_t count, void* user) {
+    static_cast<std::string*>(user)->append(data, size * count);
+    return size * count;
+}
+CURLcode AddCa(CURL*, void* ctx, void* user) {
+    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ctx));
+    return X509_STORE_load_file(store, static_cast<const std::string*>(user)->c_str()) == 1
+               ? CURLE_OK
+               : CURLE_SSL_CACERT_BADFILE;
+}
+std::string BareCurl(const std::string& url, const std::string& caFile) {
+    CURL* h = curl_easy_init();
+    std::string body;
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_URL, url.c_str());
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, 30000L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
+    curl_easy_setopt(h, CURLOPT_CAPATH, "/etc/ssl/certs");
+    curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &AddCa);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &caFile);
+    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Append);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+    curl_easy_perform(h);
+    curl_easy_cleanup(h);
+    return body;
+}
+
+std::string ViaWebRequest(const std::string& url, const railgrab::TransportConfig& config) {
+    railgrab::SharedCookies cookies("a=1; b=2");
+    railgrab::WebRequestArgs a;
+    a.url = url;
+    a.cookies = &cookies;
+    return railgrab::WebRequest(a, config);
+}
+
+void BM_WebRequest100k(benchmark::State& state) {
+    const auto config = Config();
+    const std::string url = Server().Url();
+    for (auto _ : state) {
+        std::string body = ViaWebRequest(url, config);
+        if (body.size() != 100 * 1024) state.SkipWithError("short body");
+        benchmark::DoNotOptimize(body);
+    }
+}
+BENCHMARK(BM_WebRequest100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareLibcurl100k(benchmark::State& state) {
+    const std::string url = Server().Url();
+    const std::string ca = Server().tls.caCert;
+    for (auto _ : state) {
+        std::string body = BareCurl(url, ca);
+        if (body.size() != 100 * 1024) state.SkipWithError("short body");
+        benchmark::DoNotOptimize(body);
+    }
+}
+BENCHMARK(BM_BareLibcurl100k)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Both in one run, interleaved so that drift of the machine hits both alike; records the ratio.
+void BM_TransportVsLibcurlRatio(benchmark::State& state) {
+    const auto config = Config();
+    const std::string url = Server().Url();
+    const std::string ca = Server().tls.caCert;
+    double ours = 0, bare = 0;
+    long rounds = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        std::string a = ViaWebRequest(url, config);
+        const auto t1 = Clock::now();
+        std::string b = BareCurl(url, ca);
+        const auto t2 = Clock::now();
+        if (a.size() != 100 * 1024 || b.size() != 100 * 1024) state.SkipWithError("short body");
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        bare += std::chrono::duration<double>(t2 - t1).count();
+        ++rounds;
+    }
+    if (rounds > 0 && bare > 0) {
+        const double ratio = ours / bare;
+        state.counters["ratio"] = ratio;
+        state.counters["webrequest_ms"] = 1000 * ours / rounds;
+        state.counters["libcurl_ms"] = 1000 * bare / rounds;
+        railgrab::bench::RecordFigure("transport_vs_libcurl_ratio", ratio);
+    }
+}
+BENCHMARK(BM_TransportVsLibcurlRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+
+std::string CookieText20() {
+    std::string text;
+    for (int i = 0; i < 20; ++i) {
+        if (i) text += "; ";
+        text += "cookie" + std::to_string(i) + "=value" + std::to_string(i * 7919) + "abcdef";
+    }
+    return text;
+}
+
+void BM_MergeCookies(benchmark::State& state) {
+    const std::string base = CookieText20();
+    const std::string list = "cookie3=new3; cookie17=deleted; fresh1=x; fresh2=y; cookie9=z";
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        std::string cookies = base;
+        benchmark::DoNotOptimize(railgrab::MergeCookies(cookies, list));
+    }
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() /
+                      static_cast<double>(state.iterations());
+    railgrab::bench::RecordFigure("merge_cookies_us", us);
+}
+BENCHMARK(BM_MergeCookies)->Iterations(200000);
+
+void BM_TextBetween100k(benchmark::State& state) {
+    std::string text;
+    while (text.size() < 100 * 1024) text += "{\"train\":\"G1\",\"station\":\"北京南\",\"seats\":\"有\"},";
+    text += "{\"messages\":[\"订单已提交\"]}";
+    const auto t0 = Clock::now();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(railgrab::TextBetween(text, "messages#引号:[#引号", "#引号"));
+    }
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() /
+                      static_cast<double>(state.iterations());
+    railgrab::bench::RecordFigure("text_between_100k_us", us);
+}
+BENCHMARK(BM_TextBetween100k)->Iterations(20000);
+
+}  // namespace
