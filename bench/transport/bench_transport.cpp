@@ -5,11 +5,14 @@
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "figures.h"
 #include "test_servers.h"
@@ -21,6 +24,13 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// CPU time of the calling thread in microseconds: steadier than the wall clock on a busy machine.
+double ThreadCpuMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
 
 struct Loopback {
     railtest::TempDir dir;
@@ -58,9 +68,14 @@ CURLcode AddCa(CURL*, void* ctx, void* user) {
                ? CURLE_OK
                : CURLE_SSL_CACERT_BADFILE;
 }
+int NoAbort(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return 0; }
+
 std::string BareCurl(const std::string& url, const std::string& caFile) {
     CURL* h = curl_easy_init();
     std::string body;
+    // WebRequest watches for stalls in a progress callback; the bare exchange has one too.
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &NoAbort);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
@@ -74,6 +89,8 @@ std::string BareCurl(const std::string& url, const std::string& caFile) {
     curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &AddCa);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &caFile);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &Append);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
     curl_easy_perform(h);
@@ -118,15 +135,31 @@ void BM_TransportVsLibcurlRatio(benchmark::State& state) {
     const std::string ca = Server().tls.caCert;
     double ours = 0, bare = 0;
     long rounds = 0;
+    std::vector<double> oursTimes, bareTimes;
+    double cpuOurs = 0, cpuBare = 0;  // client-side CPU, steadier than wall time under load
     for (auto _ : state) {
-        const auto t0 = Clock::now();
-        std::string a = ViaWebRequest(url, config);
-        const auto t1 = Clock::now();
-        std::string b = BareCurl(url, ca);
-        const auto t2 = Clock::now();
+        // Alternate which one goes first, so neither always runs on a warmer server.
+        const bool oursFirst = rounds % 2 == 0;
+        std::string a, b;
+        double tOurs = 0, tBare = 0;
+        for (int k = 0; k < 2; ++k) {
+            const auto t0 = Clock::now();
+            const double c0 = ThreadCpuMicros();
+            if ((k == 0) == oursFirst) {
+                a = ViaWebRequest(url, config);
+                tOurs = std::chrono::duration<double>(Clock::now() - t0).count();
+                cpuOurs += ThreadCpuMicros() - c0;
+            } else {
+                b = BareCurl(url, ca);
+                tBare = std::chrono::duration<double>(Clock::now() - t0).count();
+                cpuBare += ThreadCpuMicros() - c0;
+            }
+        }
         if (a.size() != 100 * 1024 || b.size() != 100 * 1024) state.SkipWithError("short body");
-        ours += std::chrono::duration<double>(t1 - t0).count();
-        bare += std::chrono::duration<double>(t2 - t1).count();
+        ours += tOurs;
+        bare += tBare;
+        oursTimes.push_back(tOurs);
+        bareTimes.push_back(tBare);
         ++rounds;
     }
     if (rounds > 0 && bare > 0) {
@@ -134,10 +167,17 @@ void BM_TransportVsLibcurlRatio(benchmark::State& state) {
         state.counters["ratio"] = ratio;
         state.counters["webrequest_ms"] = 1000 * ours / rounds;
         state.counters["libcurl_ms"] = 1000 * bare / rounds;
+        auto median = [](std::vector<double> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        state.counters["median_ratio"] = median(oursTimes) / median(bareTimes);
+        state.counters["cpu_ratio"] = cpuOurs / cpuBare;
         railgrab::bench::RecordFigure("transport_vs_libcurl_ratio", ratio);
+        railgrab::bench::RecordFigure("transport_vs_libcurl_cpu_ratio", cpuOurs / cpuBare);
     }
 }
-BENCHMARK(BM_TransportVsLibcurlRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_TransportVsLibcurlRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
 
 std::string CookieText20() {
     std::string text;
@@ -151,13 +191,12 @@ std::string CookieText20() {
 void BM_MergeCookies(benchmark::State& state) {
     const std::string base = CookieText20();
     const std::string list = "cookie3=new3; cookie17=deleted; fresh1=x; fresh2=y; cookie9=z";
-    const auto t0 = Clock::now();
+    const double t0 = ThreadCpuMicros();
     for (auto _ : state) {
         std::string cookies = base;
         benchmark::DoNotOptimize(railgrab::MergeCookies(cookies, list));
     }
-    const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() /
-                      static_cast<double>(state.iterations());
+    const double us = (ThreadCpuMicros() - t0) / static_cast<double>(state.iterations());
     railgrab::bench::RecordFigure("merge_cookies_us", us);
 }
 BENCHMARK(BM_MergeCookies)->Iterations(200000);
@@ -166,12 +205,11 @@ void BM_TextBetween100k(benchmark::State& state) {
     std::string text;
     while (text.size() < 100 * 1024) text += "{\"train\":\"G1\",\"station\":\"北京南\",\"seats\":\"有\"},";
     text += "{\"messages\":[\"订单已提交\"]}";
-    const auto t0 = Clock::now();
+    const double t0 = ThreadCpuMicros();
     for (auto _ : state) {
         benchmark::DoNotOptimize(railgrab::TextBetween(text, "messages#引号:[#引号", "#引号"));
     }
-    const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count() /
-                      static_cast<double>(state.iterations());
+    const double us = (ThreadCpuMicros() - t0) / static_cast<double>(state.iterations());
     railgrab::bench::RecordFigure("text_between_100k_us", us);
 }
 BENCHMARK(BM_TextBetween100k)->Iterations(20000);
