@@ -86,12 +86,14 @@ private:
 };
 
 // Listens on 127.0.0.1; serves one connection at a time: TLS handshake, reads one request
-// (head and Content-Length body), records it and writes `response` (or nothing, with
-// `neverAnswer`), then closes.
+// (head and Content-Length body), records it and writes `response` and closes (kAnswer),
+// writes nothing and holds the connection (kNeverAnswer), or writes `response` and then holds
+// the connection (kAnswerThenHang: give a response shorter than its Content-Length).
 class RawTlsServer {
 public:
-    RawTlsServer(const railsim::TlsFiles& files, std::string response, bool neverAnswer = false)
-        : response_(std::move(response)), neverAnswer_(neverAnswer) {
+    enum Mode { kAnswer, kNeverAnswer, kAnswerThenHang };
+    RawTlsServer(const railsim::TlsFiles& files, std::string response, Mode mode = kAnswer)
+        : response_(std::move(response)), mode_(mode) {
         ctx_ = SSL_CTX_new(TLS_server_method());
         if (!ctx_ || SSL_CTX_use_certificate_file(ctx_, files.serverCert.c_str(), SSL_FILETYPE_PEM) != 1 ||
             SSL_CTX_use_PrivateKey_file(ctx_, files.serverKey.c_str(), SSL_FILETYPE_PEM) != 1) {
@@ -181,11 +183,11 @@ private:
                 std::lock_guard lock(mutex_);
                 requests_.push_back(request);
             }
-            if (neverAnswer_) {
-                while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            } else {
-                SSL_write(ssl, response_.data(), static_cast<int>(response_.size()));
+            if (mode_ != kNeverAnswer) SSL_write(ssl, response_.data(), static_cast<int>(response_.size()));
+            if (mode_ == kAnswer) {
                 SSL_shutdown(ssl);
+            } else {
+                while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
             }
         }
         SSL_free(ssl);
@@ -195,7 +197,7 @@ private:
     int listenFd_ = -1;
     int port_ = 0;
     std::string response_;
-    bool neverAnswer_;
+    Mode mode_;
     std::atomic<bool> stop_{false};
     std::thread thread_;
     mutable std::mutex mutex_;

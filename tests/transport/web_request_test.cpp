@@ -5,6 +5,7 @@
 #include <openssl/x509.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -67,6 +68,15 @@ protected:
         s.Get("/final", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("Set-Cookie", "final=2");
             res.set_content("final body", "text/plain");
+        });
+        s.Get("/loop", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "/loop");
+            res.set_header("Set-Cookie", "loop=1");
+        });
+        s.Post("/post-redirect", [](const httplib::Request&, httplib::Response& res) {
+            res.status = 302;
+            res.set_header("Location", "/echo");
         });
         s.Get("/whoami", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.remote_addr, "text/plain");
@@ -304,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(
         SetCookieCase{"", "a = 1;a=2", "a=1"}));
 
 TEST_F(WebRequestTest, ServerThatNeverAnswersGivesEmptyBytes) {
-    RawTlsServer raw(*tls_, "", /*neverAnswer=*/true);
+    RawTlsServer raw(*tls_, "", RawTlsServer::kNeverAnswer);
     SharedCookies cookies("a=1; b=2");
     WebRequestArgs a;
     a.url = raw.Base() + "/slow";
@@ -316,6 +326,22 @@ TEST_F(WebRequestTest, ServerThatNeverAnswersGivesEmptyBytes) {
     const auto took = std::chrono::steady_clock::now() - start;
     EXPECT_LT(took, std::chrono::seconds(4));
     EXPECT_GE(took, std::chrono::milliseconds(300));
+    EXPECT_EQ(cookies.Read(), "a=1; b=2");
+}
+
+TEST_F(WebRequestTest, AnswerThatStallsHalfwayGivesEmptyBytesAndNoCookies) {
+    RawTlsServer raw(*tls_,
+                     "HTTP/1.1 200 OK\r\nSet-Cookie: half=1\r\nContent-Length: 1000\r\n\r\nonly a part",
+                     RawTlsServer::kAnswerThenHang);
+    SharedCookies cookies("a=1;b =2");
+    WebRequestArgs a;
+    a.url = raw.Base() + "/half";
+    a.cookies = &cookies;
+    TransportConfig c = Config();
+    c.stallTimeout = std::chrono::milliseconds(300);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(WebRequest(a, c), "");
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(4));
     EXPECT_EQ(cookies.Read(), "a=1; b=2");
 }
 
@@ -432,6 +458,44 @@ TEST_F(WebRequestTest, ProxyIsUsedWhenGiven) {
     b.cookies = &cookies;
     EXPECT_EQ(WebRequest(b, Config()), "ok");
     EXPECT_EQ(cookies.Read(), "sid=A1; route=r1");
+}
+
+// An empty proxy means a direct connection, whatever the environment says.
+TEST_F(WebRequestTest, EnvironmentProxiesAreIgnored) {
+    int port;
+    {
+        railtest::SilentPort p;
+        port = p.Port();
+    }
+    const std::string dead = "http://127.0.0.1:" + std::to_string(port);
+    ::setenv("https_proxy", dead.c_str(), 1);
+    ::setenv("HTTPS_PROXY", dead.c_str(), 1);
+    ::setenv("all_proxy", dead.c_str(), 1);
+    WebRequestArgs a;
+    a.url = Url("/whoami");
+    const std::string body = WebRequest(a, Config());
+    ::unsetenv("https_proxy");
+    ::unsetenv("HTTPS_PROXY");
+    ::unsetenv("all_proxy");
+    EXPECT_EQ(body, "127.0.0.1");
+}
+
+TEST_F(WebRequestTest, TooManyRedirectsFailTheExchange) {
+    WebRequestArgs a;
+    a.url = Url("/loop");
+    SharedCookies cookies("x=1");
+    a.cookies = &cookies;
+    EXPECT_EQ(WebRequest(a, Config()), "");
+    EXPECT_EQ(cookies.Read(), "x=1");
+}
+
+TEST_F(WebRequestTest, PostRedirectedBy302BecomesAGet) {
+    WebRequestArgs a;
+    a.url = Url("/post-redirect");
+    a.method = "POST";
+    a.body = "k=v";
+    const std::string body = WebRequest(a, Config());
+    EXPECT_NE(body.find("method=GET\n"), std::string::npos) << body;
 }
 
 TEST_F(WebRequestTest, DeadProxyGivesEmptyBytes) {
