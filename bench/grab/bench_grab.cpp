@@ -1,0 +1,333 @@
+// Grab engine figures against the simulated service (real TLS, real proxies):
+//   reaction_ms           seat shown -> that worker's first order request (median of releases)
+//   handshake_ms          the simulator's fresh-connection TCP + TLS handshake (median)
+//   order_sequence_ratio  PlaceOrder wall time / (requests x (latency + handshake))
+//   workers310_rss_mb, workers310_cpu_share, stop_all_ms   310 workers polling at the real pace
+//
+// The 310-worker figures are measured first, with the simulator in a child process forked
+// while this process is still single-threaded, so that RSS and CPU are the engine's alone.
+
+#include <benchmark/benchmark.h>
+#include <curl/curl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "figures.h"
+#include "grab/engine_state.h"
+#include "grab/grab_engine.h"
+#include "grab/grab_launcher.h"
+#include "grab/place_order.h"
+#include "support/grab_scene.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using railgrab::bench::RecordFigure;
+using railgrab::testing::GrabScene;
+using railgrab::testing::GrabSceneOptions;
+using railgrab::testing::RecordingHost;
+using railgrab::testing::SceneTrain;
+using Clock = std::chrono::steady_clock;
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+double Ms(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+// TCP connect plus TLS handshake of a fresh connection to the service, in ms (median).
+double HandshakeMs(const std::string& serviceBase, const std::string& caFile, int samples) {
+    std::vector<double> times;
+    for (int i = 0; i < samples; ++i) {
+        const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(),
+                                                                       &curl_easy_cleanup);
+        const std::string url = serviceBase + "/otn/login/init";
+        curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+        curl_easy_setopt(curl.get(), CURLOPT_CAINFO, caFile.c_str());
+        curl_easy_setopt(curl.get(), CURLOPT_CONNECT_ONLY, 1L);
+        curl_easy_setopt(curl.get(), CURLOPT_FRESH_CONNECT, 1L);
+        if (curl_easy_perform(curl.get()) != CURLE_OK) continue;
+        curl_off_t appConnectUs = 0;
+        curl_easy_getinfo(curl.get(), CURLINFO_APPCONNECT_TIME_T, &appConnectUs);
+        times.push_back(static_cast<double>(appConnectUs) / 1000.0);
+    }
+    return Median(times);
+}
+
+// ---- 310 workers ------------------------------------------------------------------------
+
+constexpr int kTasks = 10;
+constexpr int kProxyWorkers = 30;
+
+GrabSceneOptions WorkersScene() {
+    GrabSceneOptions options;
+    options.proxyCount = kProxyWorkers;
+    for (int task = 0; task < kTasks; ++task) {
+        options.trains.push_back(SceneTrain("G" + std::to_string(201 + task), {{"二等座", 0}}));
+    }
+    return options;
+}
+
+int ThreadCount() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
+    }
+    return 0;
+}
+
+double PeakRssMb() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    }
+    return 0;
+}
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// The simulator in a child process; its addresses come back through a pipe, and closing
+// the other pipe tells it to stop.
+class SimulatorProcess {
+  public:
+    explicit SimulatorProcess(const GrabSceneOptions& options) {
+        int up[2];
+        int down[2];
+        if (pipe(up) != 0 || pipe(down) != 0) throw std::runtime_error("pipe");
+        pid_ = fork();
+        if (pid_ < 0) throw std::runtime_error("fork");
+        if (pid_ == 0) {
+            close(up[0]);
+            close(down[1]);
+            RunChild(options, up[1], down[0]);
+        }
+        close(up[1]);
+        close(down[0]);
+        toChild_ = down[1];
+        std::string text;
+        char buffer[512];
+        ssize_t n = 0;
+        while ((n = read(up[0], buffer, sizeof buffer)) > 0) {
+            text.append(buffer, static_cast<std::size_t>(n));
+            if (std::count(text.begin(), text.end(), '\n') >= 3) break;
+        }
+        close(up[0]);
+        std::vector<std::string> lines;
+        std::size_t start = 0;
+        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
+             start = end + 1) {
+            lines.push_back(text.substr(start, end - start));
+        }
+        if (lines.size() < 3) throw std::runtime_error("the simulator did not start");
+        serviceBase = lines[0];
+        providerBase = lines[1];
+        caFile = lines[2];
+    }
+    ~SimulatorProcess() {
+        close(toChild_);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    SimulatorProcess(const SimulatorProcess&) = delete;
+    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
+
+    std::string serviceBase;
+    std::string providerBase;
+    std::string caFile;
+
+  private:
+    [[noreturn]] static void RunChild(const GrabSceneOptions& options, int up, int down) {
+        int code = 0;
+        try {
+            GrabScene scene(options);  // its own client logs in too: harmless
+            const std::string text = scene.Sim().ServiceBase() + "\n" +
+                                     scene.Sim().ProviderBase() + "\n" + scene.Sim().CaFile() +
+                                     "\n";
+            if (write(up, text.data(), text.size()) < 0) code = 1;
+            close(up);
+            char byte;
+            while (read(down, &byte, 1) > 0) {
+            }
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "simulator child: %s\n", e.what());
+            code = 1;
+        }
+        std::fflush(nullptr);
+        _exit(code);
+    }
+
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+};
+
+void BM_Workers310(benchmark::State& st) {
+    for (auto _ : st) {
+        const GrabSceneOptions options = WorkersScene();
+        if (ThreadCount() != 1) {
+            st.SkipWithError("needs to run first, while the process is single-threaded");
+            return;
+        }
+        const SimulatorProcess sim(options);
+        const auto client = railgrab::testing::LogInClient(sim.serviceBase, sim.providerBase,
+                                                           sim.caFile, 0, true, 30000ms);
+        auto host = std::make_shared<RecordingHost>();
+        std::vector<std::vector<std::string>> rows;
+        const std::string date = railgrab::testing::SceneDate(3);
+        for (int task = 0; task < kTasks; ++task) {
+            rows.push_back(railgrab::testing::SceneTaskRow(
+                options.passengers[0], "G" + std::to_string(201 + task), "二等座| ,", date));
+        }
+        host->SetRows(rows);
+        host->SetProxy(true, std::to_string(kProxyWorkers));
+        railgrab::GrabEngine engine(client, host);  // the program's pauses
+        engine.StartGrabbing();
+        if (!railgrab::testing::WaitUntil(
+                [&] { return engine.RunningWorkers() == kTasks * (1 + kProxyWorkers); }, 30s)) {
+            st.SkipWithError("the workers did not all start");
+            return;
+        }
+        std::this_thread::sleep_for(3s);  // past the start-up burst
+        const double cpu0 = CpuSeconds();
+        const auto wall0 = Clock::now();
+        const std::int64_t attempts0 = engine.AttemptCount();
+        std::this_thread::sleep_for(10s);
+        const double cpuShare =
+            (CpuSeconds() - cpu0) / std::chrono::duration<double>(Clock::now() - wall0).count();
+        const double queriesPerSecond =
+            static_cast<double>(engine.AttemptCount() - attempts0) / 10.0;
+
+        const auto stop0 = Clock::now();
+        engine.StopAllWorkers();
+        while (engine.RunningWorkers() > 0 && Clock::now() - stop0 < 60s) {
+            std::this_thread::sleep_for(100us);
+        }
+        const double stopMs = Ms(Clock::now() - stop0);
+
+        st.counters["rss_mb"] = PeakRssMb();
+        st.counters["cpu_share"] = cpuShare;
+        st.counters["stop_all_ms"] = stopMs;
+        st.counters["queries_per_s"] = queriesPerSecond;
+        RecordFigure("workers310_rss_mb", PeakRssMb());
+        RecordFigure("workers310_cpu_share", cpuShare);
+        RecordFigure("stop_all_ms", stopMs);
+    }
+}
+BENCHMARK(BM_Workers310)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- reaction -----------------------------------------------------------------------------
+
+constexpr int kReleases = 9;
+
+void BM_Reaction(benchmark::State& st) {
+    for (auto _ : st) {
+        GrabSceneOptions options;
+        options.accounts = kReleases;  // one unpaid order per account and release
+        options.trains = {SceneTrain("G1", {{"二等座", 0}})};
+        GrabScene scene(options);
+        const double handshake = HandshakeMs(scene.Sim().ServiceBase(), scene.Sim().CaFile(), 21);
+        std::mt19937 random(7);
+        std::vector<double> reactions;
+        for (int round = 0; round < kReleases; ++round) {
+            scene.SetSeats("G1", "二等座", 0);
+            auto host = std::make_shared<RecordingHost>();
+            host->SetRows({scene.TaskRow("G1", "二等座| ,")});
+            const auto state = std::make_shared<railgrab::EngineState>(
+                scene.LoggedInClient(round), host, railgrab::GrabTimings{});
+            scene.Sim().ClearEvents();
+            railgrab::StartGrabbing(state);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300 + random() % 1000));
+            scene.SetSeats("G1", "二等座", 5);
+            const bool ordered = host->WaitForLines("购票成功!", 1, 30s);
+            state->registry.StopAllWorkers();
+            railgrab::testing::WaitUntil([&] { return state->runningWorkers.load() == 0; });
+            if (!ordered) continue;
+            const auto events = scene.Sim().Events();
+            const auto shown = std::find_if(events.begin(), events.end(), [](const auto& e) {
+                return e.path == "/otn/leftTicket/queryZ" && e.outcome == "showed tickets";
+            });
+            if (shown == events.end()) continue;
+            const auto order = std::find_if(shown, events.end(), [](const auto& e) {
+                return e.path == "/otn/login/checkUser";
+            });
+            if (order == events.end()) continue;
+            reactions.push_back(static_cast<double>(order->timeUs - shown->answeredUs) / 1000.0);
+        }
+        const double reaction = Median(reactions);
+        st.counters["reaction_ms"] = reaction;
+        st.counters["handshake_ms"] = handshake;
+        st.counters["releases"] = static_cast<double>(reactions.size());
+        RecordFigure("reaction_ms", reaction);
+        RecordFigure("handshake_ms", handshake);
+    }
+}
+BENCHMARK(BM_Reaction)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- order sequence ------------------------------------------------------------------------
+
+constexpr int kLatencyMs = 20;
+constexpr int kSequences = 5;
+
+void BM_OrderSequence(benchmark::State& st) {
+    for (auto _ : st) {
+        GrabSceneOptions options;
+        options.accounts = kSequences;
+        options.trains = {SceneTrain("G1", {{"二等座", 100}})};
+        GrabScene scene(options);
+        const double handshake = HandshakeMs(scene.Sim().ServiceBase(), scene.Sim().CaFile(), 21);
+        std::vector<double> ratios;
+        for (int run = 0; run < kSequences; ++run) {
+            const auto client = scene.LoggedInClient(run);
+            railgrab::OrderContext context =
+                railgrab::TaskContextFromRow(scene.TaskRow("G1", "二等座| ,"));
+            railgrab::TrainRecord train;
+            std::string from = context.fromStationTelecode;
+            std::string to = context.toStationTelecode;
+            client->QueryTicketsForGrab(false, context.trainDate, from, to, train, "G1", false, 0);
+            context.seatType = "O";
+            context.trainNo = train.TrainNo;
+            context.secretStr = train.SecretStr;
+            context.leftTicket = train.LeftTicketStr;
+            context.trainLocation = train.TrainLocation;
+            scene.Sim().InjectFault("*", {"latency", kLatencyMs, "", -1});
+            scene.Sim().ClearEvents();
+            const auto t0 = Clock::now();
+            const std::string result =
+                railgrab::PlaceOrder(*client, context, {railgrab::testing::SceneDate(0), 2000ms});
+            const double wallMs = Ms(Clock::now() - t0);
+            scene.Sim().ClearFaults();
+            const std::size_t requests = scene.Sim().Events().size();
+            if (result != "成功" || requests == 0) continue;
+            ratios.push_back(wallMs / (static_cast<double>(requests) * (kLatencyMs + handshake)));
+        }
+        const double ratio = Median(ratios);
+        st.counters["order_sequence_ratio"] = ratio;
+        st.counters["handshake_ms"] = handshake;
+        RecordFigure("order_sequence_ratio", ratio);
+    }
+}
+BENCHMARK(BM_OrderSequence)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,402 @@
+// The grab engine end to end: workers polling the simulated service over real TLS, some of
+// them through real proxies, with the service's own event log as the witness of what went
+// over the wire. Label "threaded": also run under ThreadSanitizer.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "grab/engine_state.h"
+#include "grab/grab_engine.h"
+#include "grab/grab_launcher.h"
+#include "grab/place_order.h"
+#include "support/grab_scene.h"
+
+namespace railgrab {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::EventsOf;
+using testing::GrabScene;
+using testing::GrabSceneOptions;
+using testing::PathSequence;
+using testing::RecordingHost;
+using testing::SceneTrain;
+using testing::WaitUntil;
+
+constexpr const char* kQuery = "/otn/leftTicket/queryZ";
+constexpr const char* kCheckUser = "/otn/login/checkUser";
+constexpr const char* kSubmit = "/otn/leftTicket/submitOrderRequest";
+constexpr const char* kCheckOrder = "/otn/confirmPassenger/checkOrderInfo";
+constexpr const char* kQueueCount = "/otn/confirmPassenger/getQueueCount";
+constexpr const char* kWaitTime = "/otn/confirmPassenger/queryOrderWaitTime";
+constexpr const char* kResult = "/otn/confirmPassenger/resultOrderForDcQueue";
+constexpr const char* kSuccessLine = "购票成功!日期：";
+constexpr const char* kManualLine = "请手动查看购票信息!日期：";
+
+// Short pauses keep the tests quick; the program's values are the defaults.
+GrabTimings TestTimings() {
+    return {100ms, 100ms, 50ms, 1ms};
+}
+
+GrabSceneOptions SceneWith(std::vector<railsim::Train> trains) {
+    GrabSceneOptions options;
+    options.trains = std::move(trains);
+    return options;
+}
+
+class GrabEngineTest : public ::testing::Test {
+  protected:
+    void Start(GrabSceneOptions options) {
+        scene_ = std::make_unique<GrabScene>(std::move(options));
+        host_ = std::make_shared<RecordingHost>();
+        state_ = std::make_shared<EngineState>(scene_->Client(), host_, TestTimings());
+    }
+
+    // Runs the launcher on this thread, then clears the log of login and set-up requests
+    // only if asked to (events before the launch are never part of a check).
+    std::vector<std::shared_ptr<Worker>> Launch(std::vector<std::vector<std::string>> rows,
+                                                bool proxies = false, std::string count = "0") {
+        host_->SetRows(std::move(rows));
+        host_->SetProxy(proxies, std::move(count));
+        return StartGrabbing(state_);
+    }
+
+    bool AllWorkersEnded() {
+        return WaitUntil([&] { return state_->runningWorkers.load() == 0; }, 30s);
+    }
+
+    void TearDown() override {
+        if (state_) {
+            state_->registry.StopAllWorkers();
+            EXPECT_TRUE(AllWorkersEnded());
+        }
+    }
+
+    std::vector<railsim::Event> Events() const { return scene_->Sim().Events(); }
+
+    std::unique_ptr<GrabScene> scene_;
+    std::shared_ptr<RecordingHost> host_;
+    std::shared_ptr<EngineState> state_;
+};
+
+// The order part of the event log from the first order request on.
+std::vector<std::string> OrderPaths(const std::vector<railsim::Event>& events) {
+    const std::vector<std::string> paths = PathSequence(events);
+    const auto first = std::find(paths.begin(), paths.end(), "login/checkUser");
+    return {first, paths.end()};
+}
+
+TEST_F(GrabEngineTest, PollsUntilSeatsAreReleasedThenOrders) {
+    Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
+    scene_->Sim().ClearEvents();
+    scene_->SetSeats("G1", "二等座", 5, 1500ms);
+    Launch({scene_->TaskRow("G1", "二等座| ,")});
+
+    ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
+    const std::vector<railsim::Event> events = Events();
+    const auto queries = EventsOf(events, kQuery);
+    ASSERT_GE(queries.size(), 2u) << "the worker polled while the class was sold out";
+    const std::vector<std::string> expected = {
+        "login/checkUser",
+        "login/checkUser",
+        "leftTicket/submitOrderRequest",
+        "confirmPassenger/initDc",
+        "confirmPassenger/checkOrderInfo",
+        "confirmPassenger/getQueueCount",
+        "confirmPassenger/confirmSingleForQueue",
+        "confirmPassenger/queryOrderWaitTime",
+        "confirmPassenger/resultOrderForDcQueue",
+    };
+    std::vector<std::string> orderPaths = OrderPaths(events);
+    // Further order-number asks are allowed while the queue counts down.
+    orderPaths.erase(std::unique(orderPaths.begin(), orderPaths.end(),
+                                 [](const std::string& a, const std::string& b) {
+                                     return a == b && a == "confirmPassenger/queryOrderWaitTime";
+                                 }),
+                     orderPaths.end());
+    EXPECT_EQ(orderPaths, expected);
+    EXPECT_EQ(host_->Log().front(), "抢票开始！抢票线程：1  IP代理线程9\r\n");
+    EXPECT_EQ(host_->Log().back(),
+              std::string(kSuccessLine) + scene_->TravelDate() + ",车次：G1,购票人：张三\r\n");
+    EXPECT_EQ(scene_->Sim().Orders().size(), 1u);
+    EXPECT_TRUE(AllWorkersEnded());
+    EXPECT_EQ(host_->StartButtonEnables(), 0) << "only a hard-seat success enables start";
+}
+
+// Which class is ordered: the task's order decides, and the table maps names to fields.
+TEST_F(GrabEngineTest, OrdersTheFirstAvailableClassOfTheTasksOrder) {
+    struct Case {
+        const char* seatOrder;
+        std::map<std::string, int> seats;
+        const char* code;
+    };
+    const Case cases[] = {
+        {"二等座| ,一等座| ,", {{"二等座", 5}, {"一等座", 5}}, "O"},
+        {"一等座| ,二等座| ,", {{"二等座", 5}, {"一等座", 5}}, "M"},
+        {"一等座| ,二等座| ,", {{"二等座", 5}, {"一等座", 0}}, "O"},
+        {"动卧| ,", {{"软卧", 3}}, "5"},             // 动卧 reads the soft-sleeper field
+        {"无座| ,商务座| ,", {{"二等座", 5}}, "9"},  // an empty field counts as available
+    };
+    std::vector<railsim::Train> trains;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        trains.push_back(SceneTrain("D" + std::to_string(i + 1), cases[i].seats));
+    }
+    GrabSceneOptions options = SceneWith(trains);
+    options.accounts = static_cast<int>(std::size(cases));
+    Start(options);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const std::string train = "D" + std::to_string(i + 1);
+        SCOPED_TRACE(train);
+        // One account per case: the service takes one unpaid order per account.
+        const auto host = std::make_shared<RecordingHost>();
+        const auto state = std::make_shared<EngineState>(
+            scene_->LoggedInClient(static_cast<int>(i)), host, TestTimings());
+        host->SetRows({scene_->TaskRow(train, cases[i].seatOrder)});
+        scene_->Sim().ClearEvents();
+        StartGrabbing(state);
+        ASSERT_TRUE(host->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
+        const auto checks = EventsOf(Events(), kCheckOrder);
+        ASSERT_FALSE(checks.empty());
+        EXPECT_NE(
+            checks.front().body.find(std::string("passengerTicketStr=") + cases[i].code + "%2C"),
+            std::string::npos)
+            << checks.front().body;
+        state->registry.StopAllWorkers();
+        EXPECT_TRUE(WaitUntil([&] { return state->runningWorkers.load() == 0; }));
+    }
+}
+
+TEST_F(GrabEngineTest, OnlyNoSeatWantedNeverOrders) {
+    Start(SceneWith({SceneTrain("G1", {{"无座", 9}, {"二等座", 9}})}));
+    scene_->Sim().ClearEvents();
+    Launch({scene_->TaskRow("G1", "无座| ,")});
+    ASSERT_TRUE(WaitUntil([&] { return EventsOf(Events(), kQuery).size() >= 3; }));
+    EXPECT_TRUE(EventsOf(Events(), kCheckUser).empty());
+}
+
+TEST_F(GrabEngineTest, RefusedClassMovesToTheNextClassWithoutANewQuery) {
+    Start(SceneWith({SceneTrain("G1", {{"二等座", 5}, {"一等座", 5}})}));
+    scene_->Sim().ClearEvents();
+    scene_->Sim().InjectFault(kSubmit, {"message", 0, "车票信息已过期，请重新查询最新车票信息", 1});
+    Launch({scene_->TaskRow("G1", "一等座| ,二等座| ,")});
+
+    ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
+    const std::vector<std::string> paths = PathSequence(Events());
+    const auto firstSubmit = std::find(paths.begin(), paths.end(), "leftTicket/submitOrderRequest");
+    const auto secondSubmit =
+        std::find(firstSubmit + 1, paths.end(), "leftTicket/submitOrderRequest");
+    ASSERT_NE(secondSubmit, paths.end());
+    EXPECT_EQ(std::count(firstSubmit, secondSubmit, "leftTicket/queryZ"), 0);
+    const auto checks = EventsOf(Events(), kCheckOrder);
+    ASSERT_EQ(checks.size(), 1u);
+    EXPECT_NE(checks.front().body.find("passengerTicketStr=O%2C"), std::string::npos);
+    EXPECT_EQ(host_->Log().size(), 2u) << "a refusal is not logged";
+}
+
+// Both texts that ask for a manual check end the worker with its line and nothing after.
+TEST_F(GrabEngineTest, ManualCheckOutcomesEndTheWorker) {
+    struct Case {
+        const char* path;
+        railsim::Fault fault;
+        std::size_t resultRequests;
+    };
+    const Case cases[] = {
+        {kWaitTime, {"empty", 0, "", -1}, 0},
+        {kResult, {"message", 0, "出票失败", -1}, 1},
+    };
+    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 50}})});
+    options.accounts = static_cast<int>(std::size(cases));
+    Start(options);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        const auto host = std::make_shared<RecordingHost>();
+        const auto state = std::make_shared<EngineState>(
+            scene_->LoggedInClient(static_cast<int>(i)), host, TestTimings());
+        host->SetRows({scene_->TaskRow("G1", "二等座| ,一等座| ,")});
+        scene_->Sim().ClearFaults();
+        scene_->Sim().InjectFault(cases[i].path, cases[i].fault);
+        scene_->Sim().ClearEvents();
+        StartGrabbing(state);
+        ASSERT_TRUE(host->WaitForLines(kManualLine, 1)) << testing::Describe(Events());
+        EXPECT_TRUE(WaitUntil([&] { return state->runningWorkers.load() == 0; }));
+        const auto events = Events();
+        EXPECT_EQ(EventsOf(events, kSubmit).size(), 1u);
+        EXPECT_EQ(EventsOf(events, kResult).size(), cases[i].resultRequests);
+        if (cases[i].resultRequests == 0) {
+            EXPECT_EQ(EventsOf(events, kWaitTime).size(), 3u);
+        }
+        EXPECT_EQ(host->Log().back(),
+                  std::string(kManualLine) + scene_->TravelDate() + ",车次：G1,购票人：张三\r\n");
+    }
+}
+
+// PlaceOrder on its own: user-check passes (the later ones through a proxy) and queue-count
+// attempts, counted in the event log.
+TEST_F(GrabEngineTest, UserCheckPassesAndQueueCountAttempts) {
+    struct Case {
+        const char* path;
+        int refusals;
+        std::size_t requests;  // of that path, in one PlaceOrder call
+        const char* result;    // the start of PlaceOrder's result
+    };
+    const Case cases[] = {
+        {kCheckUser, 2, 4, "成功"},  // pass 1 fails, pass 2 goes through
+        {kCheckUser, 7, 8, "成功"},  // the fourth pass's second answer still counts
+        {kCheckUser, 8, 8, "核查用户失败"},
+        {kQueueCount, 3, 4, "成功"},
+        {kQueueCount, 4, 4, "获取队列数量失败!失败原因:"},
+    };
+    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 50}})});
+    options.accounts = static_cast<int>(std::size(cases));
+    Start(options);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(std::string(c.path) + " x" + std::to_string(c.refusals));
+        const std::shared_ptr<ServiceClient> client = scene_->LoggedInClient(static_cast<int>(i));
+        OrderContext context = TaskContextFromRow(scene_->TaskRow("G1", "二等座| ,"));
+        TrainRecord train;
+        std::string from = context.fromStationTelecode;
+        std::string to = context.toStationTelecode;
+        ASSERT_EQ(
+            client->QueryTicketsForGrab(false, context.trainDate, from, to, train, "G1", false, 0),
+            "成功");
+        context.seatType = "O";
+        context.trainNo = train.TrainNo;
+        context.secretStr = train.SecretStr;
+        context.leftTicket = train.LeftTicketStr;
+        context.trainLocation = train.TrainLocation;
+        scene_->Sim().ClearFaults();
+        const std::string message =
+            c.path == std::string(kQueueCount) ? "当前排队人数大于剩余票数!" : "用户未登录";
+        scene_->Sim().InjectFault(c.path, {"message", 0, message, c.refusals});
+        scene_->Sim().ClearEvents();
+        const std::string result = PlaceOrder(*client, context, {"2026-01-01", 50ms});
+        EXPECT_TRUE(result.starts_with(c.result)) << result;
+        if (std::string(c.result) == "成功") {
+            EXPECT_EQ(result, "成功");
+        }
+        const auto events = Events();
+        EXPECT_EQ(EventsOf(events, c.path).size(), c.requests);
+        if (c.path == std::string(kCheckUser)) {
+            // Pass 1 goes direct; the second check of each later pass comes from a proxy.
+            const auto checks = EventsOf(events, kCheckUser);
+            ASSERT_GE(checks.size(), 4u);
+            EXPECT_EQ(checks[0].source, checks[1].source);
+            EXPECT_NE(checks[3].source, checks[0].source);
+        }
+    }
+}
+
+TEST_F(GrabEngineTest, StopDuringLaunchStartsNoFurtherWorker) {
+    Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
+    host_->OnProxyCountRead([&](int read) {
+        if (read == 2) state_->registry.StopAllWorkers();
+    });
+    const auto rows = std::vector<std::vector<std::string>>(3, scene_->TaskRow("G1", "二等座| ,"));
+    const std::vector<std::shared_ptr<Worker>> started = Launch(rows, true, "2");
+
+    // Row 1: direct and two proxy workers; row 2: its direct worker; then the stop.
+    ASSERT_EQ(started.size(), 4u);
+    for (const auto& worker : started) EXPECT_TRUE(StopRequested(*worker)) << worker->id;
+    EXPECT_EQ(started[3]->rowIndex, 2);
+    EXPECT_TRUE(state_->registry.DirectWorkers().empty());
+    EXPECT_TRUE(state_->registry.ProxyWorkers().empty());
+    EXPECT_EQ(host_->Log().back(),
+              "抢票开始！抢票线程：" + std::to_string(started[3]->id) + "  IP代理线程9\r\n");
+    EXPECT_TRUE(AllWorkersEnded());
+}
+
+TEST_F(GrabEngineTest, ProxyWorkersBeyondThePoolAreNotStarted) {
+    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
+    options.proxyCount = 3;
+    Start(options);
+    const auto started = Launch({scene_->TaskRow("G1", "二等座| ,")}, true, "30");
+    ASSERT_EQ(started.size(), 4u);
+    EXPECT_EQ(started.back()->proxyIndex, 3);
+    // Each proxy worker's queries come from its own proxy.
+    ASSERT_TRUE(WaitUntil([&] { return EventsOf(Events(), kQuery).size() >= 8; }));
+}
+
+TEST_F(GrabEngineTest, HardSeatSuccessStopsEveryWorker) {
+    Start(SceneWith({SceneTrain("K1", {{"硬座", 5}}), SceneTrain("G1", {{"二等座", 0}})}));
+    const auto started =
+        Launch({scene_->TaskRow("G1", "二等座| ,"), scene_->TaskRow("K1", "硬座| ,")}, true, "2");
+    ASSERT_EQ(started.size(), 6u);
+    ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
+    EXPECT_TRUE(AllWorkersEnded());
+    for (const auto& worker : started) EXPECT_TRUE(StopRequested(*worker));
+    EXPECT_EQ(host_->StartButtonEnables(), 1);
+    EXPECT_TRUE(state_->registry.DirectWorkers().empty());
+    EXPECT_TRUE(state_->registry.ProxyWorkers().empty());
+    EXPECT_EQ(scene_->Sim().Orders().size(), 1u);
+}
+
+// A success in another class ends the task's other workers too (a second order for the same
+// passenger would follow otherwise); other tasks keep polling.
+TEST_F(GrabEngineTest, OtherSuccessStopsOnlyTheSameTask) {
+    Start(SceneWith({SceneTrain("G1", {{"二等座", 50}}), SceneTrain("G2", {{"二等座", 0}})}));
+    const auto started =
+        Launch({scene_->TaskRow("G1", "二等座| ,"), scene_->TaskRow("G2", "二等座| ,")}, true, "3");
+    ASSERT_EQ(started.size(), 8u);
+    ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
+    ASSERT_TRUE(WaitUntil([&] { return state_->runningWorkers.load() == 4; }));
+    for (const auto& worker : started) {
+        EXPECT_EQ(StopRequested(*worker), worker->rowIndex == 1) << worker->id;
+    }
+    std::this_thread::sleep_for(300ms);  // the row-2 workers go on polling
+    EXPECT_EQ(state_->runningWorkers.load(), 4);
+    EXPECT_EQ(EventsOf(Events(), kSubmit).size(), 1u);
+    EXPECT_EQ(scene_->Sim().Orders().size(), 1u);
+    EXPECT_EQ(host_->StartButtonEnables(), 0);
+}
+
+// Two engines (two accounts) finishing at the same moment share one window log: each line
+// arrives whole.
+TEST_F(GrabEngineTest, WorkersFinishingTogetherWriteWholeLines) {
+    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
+    options.accounts = 2;
+    options.passengers = {{"张三", "110101199001011234"}, {"李四", "110101199202021234"}};
+    Start(options);
+    const auto second =
+        std::make_shared<EngineState>(scene_->LoggedInClient(1), host_, TestTimings());
+    host_->SetRows({scene_->TaskRow("G1", "二等座| ,", 0), scene_->TaskRow("G1", "二等座| ,", 1)});
+    std::thread first([&] { StartGrabbing(state_); });
+    StartGrabbing(second);
+    first.join();
+    scene_->SetSeats("G1", "二等座", 50);
+    ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 2));
+    second->registry.StopAllWorkers();
+    EXPECT_TRUE(WaitUntil([&] { return second->runningWorkers.load() == 0; }));
+    for (const std::string& line : host_->Log()) {
+        EXPECT_TRUE(line.ends_with("\r\n")) << line;
+        EXPECT_EQ(line.find("\r\n"), line.size() - 2) << line;
+        EXPECT_TRUE(line.starts_with("抢票开始！") || line.starts_with(kSuccessLine)) << line;
+    }
+    const auto shown = host_->ShownCounts();
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "attempt label went backwards";
+}
+
+// The engine goes away while its workers sit in a stalled request: nothing they use is freed
+// under them, and they end on their own once the request returns.
+TEST_F(GrabEngineTest, EngineGoesAwayWhileWorkersAreInsideRequests) {
+    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
+    options.requestTimeout = 2000ms;
+    Start(options);
+    scene_->Sim().InjectFault(kQuery, {"stall", 1500, "", -1});
+    std::weak_ptr<RecordingHost> host = host_;
+    {
+        auto engine = std::make_unique<GrabEngine>(scene_->Client(), host_, TestTimings());
+        host_->SetRows({scene_->TaskRow("G1", "二等座| ,")});
+        host_->SetProxy(true, "3");
+        engine->StartGrabbing();
+        ASSERT_TRUE(WaitUntil([&] { return EventsOf(Events(), kQuery).size() >= 4; }));
+    }  // destroyed with four workers inside a request
+    host_.reset();
+    state_.reset();
+    EXPECT_TRUE(WaitUntil([&] { return host.expired(); }, 30s));
+}
+
+}  // namespace
+}  // namespace railgrab

@@ -1,0 +1,137 @@
+#pragma once
+// A simulated service with real TLS and real proxies, a client logged in to it with the proxy
+// pool fetched, and a grab host that records what the engine shows. Shared by the grab
+// tests, the soak and the grab benchmarks.
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "grab/grab_host.h"
+#include "service/service_client.h"
+#include "simulator.h"
+
+namespace railgrab::testing {
+
+struct ScenePassenger {
+    std::string name;
+    std::string idNo;
+};
+
+struct GrabSceneOptions {
+    int proxyCount = 10;  // CheckUserViaProxy draws from the first ten entries
+    std::vector<railsim::Train> trains;
+    std::vector<ScenePassenger> passengers{{"张三", "110101199001011234"}};
+    int accounts = 1;  // "grabber1".. each with all the passengers; one unpaid order each
+    int queueSeconds = 0;
+    std::chrono::milliseconds requestTimeout{5000};
+};
+
+// A train from 北京南 (VNP) to 上海虹桥 (AOH) with the given tickets left per class.
+railsim::Train SceneTrain(const std::string& code, std::map<std::string, int> seats);
+
+class GrabScene {
+  public:
+    explicit GrabScene(GrabSceneOptions options);  // throws when start-up or login fails
+    ~GrabScene();
+    GrabScene(const GrabScene&) = delete;
+    GrabScene& operator=(const GrabScene&) = delete;
+
+    railsim::Simulator& Sim() { return *sim_; }
+    const std::shared_ptr<ServiceClient>& Client() const { return client_; }
+    // A travel date inside the sale window.
+    const std::string& TravelDate() const { return travelDate_; }
+    // Sets one class's tickets on the travel date, now or after `delay`.
+    void SetSeats(const std::string& train, const std::string& seatClass, int count,
+                  std::chrono::milliseconds delay = std::chrono::milliseconds(0));
+
+    // A grab-list row as the order setup window writes it.
+    std::vector<std::string> TaskRow(const std::string& trainCode, const std::string& seatOrder,
+                                     std::size_t passenger = 0,
+                                     const std::string& ticketType = "成人票(1)") const;
+
+    // A fresh client on the same service, logged in to account `account` (from 0), pool
+    // fetched.
+    std::shared_ptr<ServiceClient> LoggedInClient(int account = 0) const;
+
+  private:
+    GrabSceneOptions options_;
+    std::filesystem::path stateDir_;
+    std::unique_ptr<railsim::Simulator> sim_;
+    std::shared_ptr<ServiceClient> client_;
+    std::string travelDate_;
+};
+
+// A client of a simulated service (addresses and CA as the simulator reports them), logged in
+// to the scene account `account` (from 0), its proxy pool fetched when `fetchProxies`.
+// Throws when the login fails.
+std::shared_ptr<ServiceClient> LogInClient(const std::string& serviceBase,
+                                           const std::string& providerBase,
+                                           const std::string& caFile, int account,
+                                           bool fetchProxies,
+                                           std::chrono::milliseconds requestTimeout);
+// Today plus `days`, "yyyy-MM-dd" (the scene travels three days ahead).
+std::string SceneDate(int days);
+// A grab-list row as the order setup window writes it, for a VNP -> AOH train.
+std::vector<std::string> SceneTaskRow(const ScenePassenger& passenger, const std::string& trainCode,
+                                      const std::string& seatOrder, const std::string& travelDate,
+                                      const std::string& ticketType = "成人票(1)");
+
+// The scene's scenario: `accounts` accounts with the passengers, captcha tile 1 right.
+railsim::Scenario SceneScenario(const GrabSceneOptions& options);
+
+// The engine's window, recorded. Thread-safe; waits are bounded.
+class RecordingHost : public GrabHost {
+  public:
+    void SetRows(std::vector<std::vector<std::string>> rows);
+    void SetProxy(bool on, std::string countText);
+    // Called on every ProxyCountText read with the number of that read (from 1).
+    void OnProxyCountRead(std::function<void(int)> hook);
+
+    int GrabRowCount() override;
+    std::vector<std::string> GrabRow(int rowIndex) override;
+    bool ProxyGrabbingOn() override;
+    std::string ProxyCountText() override;
+    std::string BackTrainDate() override;
+    void AppendLog(const std::string& line) override;
+    void ShowAttemptCount(std::int64_t count) override;
+    void EnableStartButton() override;
+
+    std::vector<std::string> Log() const;
+    std::vector<std::int64_t> ShownCounts() const;
+    int StartButtonEnables() const;
+    // Waits until `count` log lines contain `mark`; false after `timeout`.
+    bool WaitForLines(const std::string& mark, std::size_t count,
+                      std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+  private:
+    mutable std::mutex mutex_;
+    std::condition_variable changed_;
+    std::vector<std::vector<std::string>> rows_;
+    bool proxyOn_ = false;
+    std::string proxyCount_ = "20";
+    std::function<void(int)> proxyCountHook_;
+    int proxyCountReads_ = 0;
+    std::vector<std::string> log_;
+    std::vector<std::int64_t> shown_;
+    int enables_ = 0;
+};
+
+// Polls `done` every 10 ms until it holds or `timeout` passes.
+bool WaitUntil(const std::function<bool()>& done,
+               std::chrono::milliseconds timeout = std::chrono::seconds(30));
+
+// Events of the given path suffix ("/otn/login/checkUser"), in arrival order.
+std::vector<railsim::Event> EventsOf(const std::vector<railsim::Event>& events,
+                                     const std::string& pathSuffix);
+// One line per event, "path -> outcome", for failure messages.
+std::string Describe(const std::vector<railsim::Event>& events);
+// The paths of the events with the "/otn/" prefix removed, for sequence checks.
+std::vector<std::string> PathSequence(const std::vector<railsim::Event>& events);
+
+}  // namespace railgrab::testing

@@ -1,0 +1,183 @@
+// Soak of the grab engine: ten tasks, each with its direct worker and thirty proxy workers
+// (310 workers), poll the simulated service for a bounded time while faults are injected at
+// random and seats come back one task at a time. Passes when nothing crashes, every worker
+// ends after the stop, and no task got more than one order. Prints what it met.
+//
+// RAILGRAB_SOAK_SECONDS sets the duration (60 by default, 600 for `./run soak`).
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "grab/grab_engine.h"
+#include "support/grab_scene.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using railgrab::testing::GrabScene;
+using railgrab::testing::GrabSceneOptions;
+using railgrab::testing::RecordingHost;
+
+constexpr int kTasks = 10;
+constexpr int kProxyWorkersPerTask = 30;
+
+int SoakSeconds() {
+    const char* text = std::getenv("RAILGRAB_SOAK_SECONDS");
+    const int seconds = text ? std::atoi(text) : 0;
+    return seconds > 0 ? seconds : 60;
+}
+
+std::string TrainOf(int task) {
+    return "G" + std::to_string(101 + task);
+}
+
+// Paths whose answers the injector spoils, and how.
+const std::vector<std::string> kFaultPaths = {
+    "/otn/leftTicket/queryZ",
+    "/otn/login/checkUser",
+    "/otn/leftTicket/submitOrderRequest",
+    "/otn/confirmPassenger/initDc",
+    "/otn/confirmPassenger/checkOrderInfo",
+    "/otn/confirmPassenger/getQueueCount",
+    "/otn/confirmPassenger/confirmSingleForQueue",
+    "/otn/confirmPassenger/queryOrderWaitTime",
+    "/otn/confirmPassenger/resultOrderForDcQueue",
+    "*",
+};
+const std::vector<std::string> kFaultKinds = {
+    "latency", "stall", "reset", "http500", "truncate", "malformed", "message", "busy", "empty"};
+
+struct Tally {
+    std::int64_t requests = 0;
+    std::int64_t faultyAnswers = 0;
+    std::int64_t ordersQueued = 0;
+    std::map<std::string, std::int64_t> queuedPerSession;
+};
+
+void Count(railgrab::testing::GrabScene& scene, Tally& tally) {
+    // Taken and cleared in one go so that the log stays small over a long soak; requests
+    // that arrive in between are not counted, which only makes the figure a lower bound.
+    const std::vector<railsim::Event> events = scene.Sim().Events();
+    scene.Sim().ClearEvents();
+    for (const railsim::Event& event : events) {
+        ++tally.requests;
+        if (event.outcome.rfind("fault", 0) == 0) ++tally.faultyAnswers;
+        if (event.path == "/otn/confirmPassenger/confirmSingleForQueue" &&
+            event.outcome.find("order taken") != std::string::npos) {
+            ++tally.ordersQueued;
+            ++tally.queuedPerSession[event.session];
+        }
+    }
+}
+
+}  // namespace
+
+int main() {
+    const int seconds = SoakSeconds();
+    std::printf("soak: %d tasks x (1 direct + %d proxy workers) for %d s\n", kTasks,
+                kProxyWorkersPerTask, seconds);
+
+    GrabSceneOptions options;
+    options.proxyCount = kProxyWorkersPerTask;
+    options.accounts = kTasks;  // the service takes one unpaid order per account
+    options.queueSeconds = 1;
+    options.requestTimeout = 5s;
+    for (int task = 0; task < kTasks; ++task) {
+        options.trains.push_back(railgrab::testing::SceneTrain(TrainOf(task), {{"二等座", 0}}));
+    }
+    GrabScene scene(options);
+
+    std::vector<std::shared_ptr<RecordingHost>> hosts;
+    std::vector<std::unique_ptr<railgrab::GrabEngine>> engines;
+    for (int task = 0; task < kTasks; ++task) {
+        auto host = std::make_shared<RecordingHost>();
+        host->SetRows({scene.TaskRow(TrainOf(task), "一等座| ,二等座| ,")});
+        host->SetProxy(true, std::to_string(kProxyWorkersPerTask));
+        engines.push_back(std::make_unique<railgrab::GrabEngine>(scene.LoggedInClient(task), host));
+        hosts.push_back(std::move(host));
+    }
+    scene.Sim().ClearEvents();
+
+    // Task i gets its seats back at (i + 1) / (tasks + 2) of the run.
+    for (int task = 0; task < kTasks; ++task) {
+        const auto delay =
+            std::chrono::milliseconds(std::int64_t{seconds} * 1000 * (task + 1) / (kTasks + 2));
+        scene.SetSeats(TrainOf(task), "二等座", 3, delay);
+    }
+    for (auto& engine : engines) engine->StartGrabbing();
+
+    std::mt19937 random(20261214);
+    Tally tally;
+    int faultsInjected = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (int tick = 1; std::chrono::steady_clock::now() < end; ++tick) {
+        std::this_thread::sleep_for(500ms);
+        railsim::Fault fault;
+        fault.kind = kFaultKinds[random() % kFaultKinds.size()];
+        fault.milliseconds = 50 + static_cast<int>(random() % 1500);
+        fault.message = "系统忙，请稍后重试";
+        fault.count = 1 + static_cast<int>(random() % 5);
+        scene.Sim().InjectFault(kFaultPaths[random() % kFaultPaths.size()], fault);
+        ++faultsInjected;
+        if (tick % 10 == 0) scene.Sim().ClearFaults();
+        if (tick % 4 == 0) Count(scene, tally);
+    }
+
+    // Stop everything and give the workers inside a request time to come back.
+    for (auto& engine : engines) engine->StopAllWorkers();
+    scene.Sim().ClearFaults();
+    const auto bound = std::chrono::steady_clock::now() + 60s;
+    int running = 0;
+    do {
+        running = 0;
+        for (auto& engine : engines) running += engine->RunningWorkers();
+        if (running > 0) std::this_thread::sleep_for(20ms);
+    } while (running > 0 && std::chrono::steady_clock::now() < bound);
+    Count(scene, tally);
+
+    std::int64_t attempts = 0;
+    int successLines = 0;
+    int manualLines = 0;
+    for (int task = 0; task < kTasks; ++task) {
+        attempts += engines[task]->AttemptCount();
+        for (const std::string& line : hosts[task]->Log()) {
+            successLines += line.rfind("购票成功!", 0) == 0;
+            manualLines += line.rfind("请手动查看购票信息!", 0) == 0;
+        }
+    }
+    std::map<std::string, int> ordersPerAccount;
+    const nlohmann::json orders = scene.Sim().Orders();
+    for (const auto& order : orders) ++ordersPerAccount[order.at("account").get<std::string>()];
+
+    bool ok = running == 0;
+    std::printf("requests made: %lld (grab queries %lld)\n", static_cast<long long>(tally.requests),
+                static_cast<long long>(attempts));
+    std::printf("faults injected: %d, faulty answers met: %lld\n", faultsInjected,
+                static_cast<long long>(tally.faultyAnswers));
+    std::printf(
+        "orders placed: %zu (taken by the queue %lld), success lines %d, manual-check lines %d\n",
+        orders.size(), static_cast<long long>(tally.ordersQueued), successLines, manualLines);
+    for (const auto& [account, count] : ordersPerAccount) {
+        if (count > 1) {
+            std::printf("FAIL: account %s got %d orders\n", account.c_str(), count);
+            ok = false;
+        }
+    }
+    for (const auto& [session, count] : tally.queuedPerSession) {
+        if (count > 1) {
+            std::printf("FAIL: one task's session queued %lld orders\n",
+                        static_cast<long long>(count));
+            ok = false;
+        }
+    }
+    if (running != 0) std::printf("FAIL: %d workers still running 60 s after the stop\n", running);
+    std::printf("%s\n", ok ? "soak passed" : "soak FAILED");
+    return ok ? 0 : 1;
+}
