@@ -9,19 +9,17 @@
 namespace railgrab {
 namespace {
 
-// Removes every ASCII space and every full-width space (U+3000), wherever it stands.
+// Removes every ASCII space and every full-width space (U+3000, bytes E3 80 80), wherever it
+// stands. A full-width space that only forms once another is taken out (possible in invalid
+// UTF-8 such as E3 E3 80 80 80 80) goes as well, so the result never holds one.
 void RemoveSpaces(std::string& text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size();) {
-        if (text[i] == ' ') {
-            ++i;
-        } else if (text.compare(i, 3, "\xE3\x80\x80") == 0) {
-            i += 3;
-        } else {
-            out.push_back(text[i]);
-            ++i;
-        }
+    for (const char c : text) {
+        if (c == ' ') continue;
+        out.push_back(c);
+        const std::size_t n = out.size();
+        if (n >= 3 && out.compare(n - 3, 3, "\xE3\x80\x80") == 0) out.resize(n - 3);
     }
     text.swap(out);
 }

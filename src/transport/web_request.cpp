@@ -97,8 +97,9 @@ bool IsHttps(const std::string& url) {
     return url.size() >= 8 && (url.compare(0, 8, "https://") == 0 || url.compare(0, 8, "HTTPS://") == 0);
 }
 
-// Steps 12 and 13: the name=value parts of the Set-Cookie lines, joined by "; ".
-std::string CookieList(const std::vector<std::string>& lines) {
+}  // namespace
+
+std::string CookieListFromHeaderLines(const std::vector<std::string>& lines) {
     std::string list;
     for (const auto& line : lines) {
         if (line.find("Set-Cookie") == std::string::npos) continue;
@@ -127,8 +128,6 @@ std::string CookieList(const std::vector<std::string>& lines) {
     if (list.size() >= 2) list.resize(list.size() - 2);
     return list;
 }
-
-}  // namespace
 
 std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config) {
     GlobalInitOnce();
@@ -235,7 +234,7 @@ std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config
     std::string list;
     if (rc == CURLE_OK) {
         result = std::move(ex.body);
-        list = CookieList(ex.headerLines);
+        list = CookieListFromHeaderLines(ex.headerLines);
     }
     // 14. The merge runs whenever the request object exists.
     if (args.cookies) args.cookies->Merge(std::move(list));

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "transport/shared_cookies.h"
 
@@ -37,5 +38,9 @@ struct WebRequestArgs {
 // The status code is not looked at. The response's Set-Cookie items are merged into
 // `args.cookies` whenever the request was made, also after a failure (with an empty list).
 std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config);
+
+// Steps 12 and 13 of the request: from the response's header lines (without CR LF), the
+// name=value part of every line that contains "Set-Cookie", trimmed, joined by "; ".
+std::string CookieListFromHeaderLines(const std::vector<std::string>& lines);
 
 }  // namespace railgrab

@@ -9,6 +9,7 @@
 #include "transport/pattern_matcher.h"
 #include "transport/shared_cookies.h"
 #include "transport/text.h"
+#include "transport/web_request.h"
 
 using namespace railgrab;
 
@@ -53,7 +54,10 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"a=1;", "", "a=1"},                             // ";" at the end
         MergeCase{"a=1; b=2", "a=deleted; a=3", "a=3; b=2"},      // new deleted, new kept
         MergeCase{"x=1", "a=1;;b=2", "a=1; ; b=2; x=1"},          // empty item between ";"
-        MergeCase{"a=b=c", "a=d", "a=d"}));                       // name before the first "="
+        MergeCase{"a=b=c", "a=d", "a=d"},  // name before the first "="
+        // A full-width space that forms once another is removed goes too (invalid UTF-8).
+        MergeCase{"a=\xE3\xE3\x80\x80\x80\x80", "", "a="},
+        MergeCase{"a=\xE3\x80 \x80", "", "a="}));                       // name before the first "="
 
 TEST(CookieName, TextBeforeFirstEqualsTrimmed) {
     EXPECT_EQ(CookieName("a=1"), "a");
@@ -72,6 +76,26 @@ TEST(SharedCookies, ReadReplaceMerge) {
     c.Replace("z = 9");
     EXPECT_EQ(c.Read(), "z = 9");
     EXPECT_EQ(c.Merge(""), "z=9");
+}
+
+// ---------------------------------------------------------------- Part 1.1: steps 12-13
+
+TEST(CookieListFromHeaderLines, Step12) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(CookieListFromHeaderLines(V{}), "");
+    EXPECT_EQ(CookieListFromHeaderLines(V{"HTTP/1.1 200 OK", "Content-Type: text/html"}), "");
+    // The example of Part 1.1.
+    EXPECT_EQ(CookieListFromHeaderLines(V{"Set-Cookie: sid=A1; Path=/otn", "Set-Cookie: route=r1"}),
+              "sid=A1; route=r1");
+    EXPECT_EQ(CookieListFromHeaderLines(V{"Set-Cookie: a=1; Path=/; HttpOnly"}), "a=1");
+    EXPECT_EQ(CookieListFromHeaderLines(V{"Set-Cookie:a=1"}), "a=1");
+    EXPECT_EQ(CookieListFromHeaderLines(V{"set-cookie: a=1"}), "");  // exact letter case
+    EXPECT_EQ(CookieListFromHeaderLines(V{"Set-Cookie: x=SET-COOKIE:y"}), "x=y");
+    EXPECT_EQ(CookieListFromHeaderLines(V{"Set-Cookie: \xE3\x80\x80" "a=1\xE3\x80\x80"}), "a=1");
+    // With ";" but "Set-Cookie:" only after it: TextBetween finds no right mark.
+    EXPECT_EQ(CookieListFromHeaderLines(V{"X: a; Set-Cookie: b=1"}), "");
+    EXPECT_EQ(CookieListFromHeaderLines(V{"Set-Cookie: a=1", "Set-Cookie:  ", "Set-Cookie: b=2"}),
+              "a=1; ; b=2");
 }
 
 // ---------------------------------------------------------------- Part 1.3: text helpers
