@@ -38,4 +38,11 @@ std::string PassengerListHeaders(const std::string& serviceBase) {
            "User-Agent:" + kPageUserAgent;
 }
 
+std::string TicketQueryHeaders(const std::string& serviceBase) {
+    // The query page's own request names only its referrer and leaves the user agent to the
+    // HTTP layer. The service turns away requests without a user agent, and our transport adds
+    // none by itself, so the line is written here, with the browser of the other XHR requests.
+    return "Referer: " + serviceBase + "/otn/leftTicket/init\r\n" + "User-Agent: " + kXhrUserAgent;
+}
+
 }  // namespace railgrab

@@ -25,6 +25,8 @@ std::string XhrHeaders(const std::string& serviceBase);
 std::string PageHeaders();
 std::string CaptchaHeaders(const std::string& serviceBase);
 std::string PassengerListHeaders(const std::string& serviceBase);
+// The remaining-ticket queries: the query page as referrer and a browser's user agent.
+std::string TicketQueryHeaders(const std::string& serviceBase);
 
 // Unix time in milliseconds (13 digits), or seconds (10) with secondsOnly. On a machine
 // running on China time this is what counting from local 1970-01-01 08:00 gives.

@@ -21,8 +21,7 @@ ServiceRequest TicketQueryRequest(const ServiceSettings& settings, bool student,
     std::string path = "/otn/leftTicket/queryZ?leftTicketDTO.train_date=" + date +
                        "&leftTicketDTO.from_station=" + from + "&leftTicketDTO.to_station=" + to +
                        (student ? "&purpose_codes=0X00" : "&purpose_codes=ADULT");
-    return ServiceRequest{
-        std::move(path), {}, {}, "Referer: " + settings.serviceBase + "/otn/leftTicket/init", {}};
+    return ServiceRequest{std::move(path), {}, {}, TicketQueryHeaders(settings.serviceBase), {}};
 }
 
 }  // namespace

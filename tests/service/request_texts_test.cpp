@@ -31,6 +31,11 @@ TEST(HeaderTexts, ExactLines) {
         "User-Agent:Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
         "Chrome/39.0.2171.95 Safari/537.36",
         PassengerListHeaders("https://h:1"));
+    EXPECT_EQ(
+        "Referer: https://h:1/otn/leftTicket/init\r\n"
+        "User-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
+        "Chrome/49.0.2623.75 Safari/537.36",
+        TicketQueryHeaders("https://h:1"));
 }
 
 TEST(TimestampText, Examples) {

@@ -1,0 +1,196 @@
+// The whole order sequence, the unfinished order and its cancellation, step by step on the
+// wire of the simulated service.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "transport/pattern_matcher.h"
+#include "transport/text.h"
+#include "wire_support.h"
+
+namespace railgrab::testing {
+namespace {
+
+using namespace std::chrono;
+
+class OrderWire : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        client_ = service_.MakeClient();
+        ASSERT_TRUE(service_.LogIn(*client_));
+        service_.Sim().ClearEvents();
+    }
+    railsim::Event Last(const std::string& path) {
+        const auto events = EventsOn(service_.Sim(), path);
+        EXPECT_FALSE(events.empty()) << path;
+        return events.empty() ? railsim::Event{} : events.back();
+    }
+    SimService service_{WireScenario()};
+    std::unique_ptr<ServiceClient> client_;
+};
+
+TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
+    const std::string date = TravelDate();
+    std::string from = "VNP", to = "AOH";
+    TrainRecord train;
+    ASSERT_EQ("成功", client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0));
+
+    EXPECT_EQ("成功", client_->CheckUser());
+    const railsim::Event check = Last("/otn/login/checkUser");
+    EXPECT_EQ("_json_att=", check.body);
+    EXPECT_NE(std::string::npos, Header(check, "Cookie").find("tk="));
+
+    EXPECT_EQ("成功", client_->SubmitOrderRequest(train.SecretStr, date, date, "ADULT", "北京南",
+                                                  "上海虹桥"));
+    EXPECT_EQ("secretStr=" + train.SecretStr + "&train_date=" + date + "&back_train_date=" + date +
+                  "&tour_flag=dc&purpose_codes=ADULT&query_from_station_name=北京南"
+                  "&query_to_station_name=上海虹桥&undefined",
+              Last("/otn/leftTicket/submitOrderRequest").body);
+
+    std::string token, leftTicketStr, trainDate, keyCheck;
+    EXPECT_EQ("成功", client_->LoadOrderPage(token, leftTicketStr, trainDate, keyCheck));
+    EXPECT_EQ("_json_att=", Last("/otn/confirmPassenger/initDc").body);
+    EXPECT_EQ(32u, token.size());
+    EXPECT_FALSE(leftTicketStr.empty());
+    EXPECT_FALSE(trainDate.empty());
+    EXPECT_FALSE(keyCheck.empty());
+
+    const railsim::Passenger& rare = service_.Scenario().accounts.front().passengers[1];
+    std::string ticketStr, oldStr;
+    EXPECT_EQ("成功", client_->CheckOrderInfo("O", "1", rare.name, rare.type, rare.idTypeCode,
+                                              rare.idNo, ticketStr, oldStr, token));
+    EXPECT_EQ("O%2C0%2C1%2C%F0%A0%AE%B7%E7%94%B0%2C1%2C" + rare.idNo + "%2C%2CN", ticketStr);
+    EXPECT_EQ("%F0%A0%AE%B7%E7%94%B0%2C1%2C" + rare.idNo + "%2C1_", oldStr);
+    EXPECT_EQ(
+        "cancel_flag=2&bed_level_order_num=000000000000000000000000000000"
+        "&passengerTicketStr=" +
+            ticketStr + "&oldPassengerStr=" + oldStr +
+            "&tour_flag=dc&randCode=&whatsSelect=1&_json_att=&REPEAT_SUBMIT_TOKEN=" + token,
+        Last("/otn/confirmPassenger/checkOrderInfo").body);
+
+    EXPECT_EQ("成功", client_->GetQueueCount(trainDate, train.TrainNo, "G1", "O", "VNP", "AOH",
+                                             train.LeftTicketStr, "00", token));
+    EXPECT_EQ("train_date=" + FormatQueueTrainDate(trainDate) + "&train_no=" + train.TrainNo +
+                  "&stationTrainCode=G1&seatType=O&fromStationTelecode=VNP"
+                  "&toStationTelecode=AOH&leftTicket=" +
+                  train.LeftTicketStr +
+                  "&purpose_codes=00&train_location=H2&_json_att=&REPEAT_SUBMIT_TOKEN=" + token,
+              Last("/otn/confirmPassenger/getQueueCount").body);
+
+    EXPECT_EQ("成功",
+              client_->ConfirmSingleForQueue(ticketStr, oldStr, "", "00", keyCheck, leftTicketStr,
+                                             train.TrainLocation, "", "000", "00", "N", token));
+    EXPECT_EQ("passengerTicketStr=" + ticketStr + "&oldPassengerStr=" + oldStr +
+                  "&randCode=&purpose_codes=00&key_check_isChange=" + keyCheck +
+                  "&leftTicketStr=" + UrlEncode(leftTicketStr) +
+                  "&train_location=P2&choose_seats=&seatDetailType=000&whatsSelect=1"
+                  "&roomType=00&dwAll=N&_json_att=&REPEAT_SUBMIT_TOKEN=" +
+                  token,
+              Last("/otn/confirmPassenger/confirmSingleForQueue").body);
+
+    // The time value in the URL comes from the client's clock.
+    client_->Now = [] {
+        return system_clock::time_point(sys_days{year{2019} / January / 19} + hours{16} +
+                                        milliseconds{7});
+    };
+    std::string orderId;
+    for (int ask = 0; ask < 20 && orderId.empty(); ++ask) {
+        orderId = client_->QueryOrderWaitTime("dc", token);
+        if (orderId.empty()) std::this_thread::sleep_for(milliseconds(250));
+    }
+    ASSERT_FALSE(orderId.empty());
+    const railsim::Event wait = Last("/otn/confirmPassenger/queryOrderWaitTime");
+    EXPECT_EQ("GET", wait.method);
+    EXPECT_EQ("random=1547913600007&tourFlag=dc&_json_att=&REPEAT_SUBMIT_TOKEN=" + token,
+              wait.query);
+    EXPECT_EQ("XMLHttpRequest", Header(wait, "X-Requested-With"));
+
+    EXPECT_EQ("成功", client_->ResultOrderForDcQueue(orderId, token));
+    EXPECT_EQ("orderSequence_no=" + orderId + "&_json_att=&REPEAT_SUBMIT_TOKEN=" + token,
+              Last("/otn/confirmPassenger/resultOrderForDcQueue").body);
+
+    // The service holds the order under the name exactly as the account has it.
+    EXPECT_NE(std::string::npos, service_.Sim().Orders().dump().find(rare.name));
+
+    std::string unfinished;
+    EXPECT_EQ("成功", client_->QueryUnfinishedOrders(unfinished));
+    EXPECT_EQ("_json_att=", Last("/otn/queryOrder/queryMyOrderNoComplete").body);
+    EXPECT_NE(std::string::npos, unfinished.find(rare.name));
+    const std::string sequenceNo = TextBetween(unfinished, "sequence_no\":\"", "\"");
+    EXPECT_EQ(orderId, sequenceNo);
+
+    EXPECT_EQ("成功", client_->CancelUnfinishedOrder(sequenceNo));
+    EXPECT_EQ("sequence_no=" + sequenceNo + "&cancel_flag=cancel_order",
+              Last("/otn/queryOrder/cancelNoCompleteMyOrder").body);
+    EXPECT_EQ("失败", client_->CancelUnfinishedOrder(sequenceNo));  // nothing left to cancel
+    EXPECT_EQ("无结果", client_->QueryUnfinishedOrders(unfinished));
+    EXPECT_EQ(std::string::npos, unfinished.find("orderDBList"));
+
+    const std::string orders = client_->QueryOrders(date, date);
+    EXPECT_EQ("come_from_flag=my_order&pageIndex=0&pageSize=8&query_where=H&queryStartDate=" +
+                  date + "&queryEndDate=" + date + "&queryType=1&sequeue_train_name=",
+              Last("/otn/queryOrder/queryMyOrder").body);
+    EXPECT_NE(std::string::npos, orders.find("OrderDTODataList"));
+
+    // Every order step went out with the order cookies and the XMLHttpRequest headers.
+    for (const railsim::Event& e : service_.Sim().Events()) {
+        if (e.path == "/otn/leftTicket/queryZ") continue;
+        EXPECT_EQ("XMLHttpRequest", Header(e, "X-Requested-With")) << e.path;
+        EXPECT_EQ(service_.Sim().ServiceBase() + "/otn/login/init", Header(e, "Referer")) << e.path;
+        EXPECT_NE(std::string::npos, Header(e, "Cookie").find("tk=")) << e.path;
+    }
+}
+
+TEST_F(OrderWire, FailuresOfTheOrderSteps) {
+    // Order cookies never copied from a logged-in session: the service does not know the user.
+    EXPECT_EQ("核查用户失败", client_->CheckUser());
+    std::string token = "x", left = "x", date = "x", key = "x";
+    EXPECT_EQ("失败", client_->LoadOrderPage(token, left, date, key));
+    EXPECT_EQ("", left);
+    std::string ticketStr, oldStr;
+    EXPECT_NE("成功", client_->CheckOrderInfo("O", "1", "张三", "1", "1", "X1", ticketStr, oldStr,
+                                              "nosuchtoken"));
+    EXPECT_EQ("O%2C0%2C1%2C%E5%BC%A0%E4%B8%89%2C1%2CX1%2C%2CN", ticketStr);
+    EXPECT_EQ("%E5%BC%A0%E4%B8%89%2C1%2CX1%2C1_", oldStr);
+    EXPECT_EQ("", client_->QueryOrderWaitTime("dc", "nosuchtoken"));
+    EXPECT_NE("成功", client_->ResultOrderForDcQueue("E1", "nosuchtoken"));
+    EXPECT_EQ("orderSequence_no=E1&_json_att=&REPEAT_SUBMIT_TOKEN=nosuchtoken",
+              Last("/otn/confirmPassenger/resultOrderForDcQueue").body);
+    EXPECT_EQ("获取队列数量失败", client_->GetQueueCount("", "", "", "", "", "", "", "00", "t"));
+}
+
+TEST_F(OrderWire, UnreachableServiceGivesEachStepsFailureText) {
+    ServiceSettings settings = service_.Settings();
+    settings.serviceBase = "https://127.0.0.1:1";  // nothing listens there
+    ServiceClient client(settings);
+    std::string message, token, left, date, key, a, b, answer;
+    std::vector<PassengerRecord> passengers;
+    std::vector<TrainRecord> trains;
+    std::string from = "VNP", to = "AOH";
+    TrainRecord train;
+    EXPECT_EQ("", client.GetCaptchaImage());
+    EXPECT_FALSE(client.Login("u", "p", "1,2", message));
+    EXPECT_EQ("验证码错误", message);
+    EXPECT_EQ("成功", client.LoadPassengers(passengers));
+    EXPECT_EQ("成功", client.QueryTickets(false, "2019-02-01", from, to, trains));
+    EXPECT_EQ("错误",
+              client.QueryTicketsForGrab(false, "2019-02-01", from, to, train, "G1", false, 0));
+    EXPECT_EQ("核查用户失败", client.CheckUser());
+    EXPECT_EQ("", client.SubmitOrderRequest("s", "d", "d", "ADULT", "a", "b"));
+    EXPECT_EQ("失败", client.LoadOrderPage(token, left, date, key));
+    EXPECT_EQ("", client.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t"));
+    EXPECT_EQ("获取队列数量失败", client.GetQueueCount("", "", "", "", "", "", "", "00", "t"));
+    EXPECT_EQ("",
+              client.ConfirmSingleForQueue(a, b, "", "00", "", "", "", "", "000", "00", "N", "t"));
+    EXPECT_EQ("", client.QueryOrderWaitTime("dc", "t"));
+    EXPECT_EQ("", client.ResultOrderForDcQueue("E1", "t"));
+    EXPECT_EQ("无结果", client.QueryUnfinishedOrders(answer));
+    EXPECT_EQ("", answer);
+    EXPECT_EQ("失败", client.CancelUnfinishedOrder("E1"));
+    EXPECT_EQ("", client.QueryOrders("2019-02-01", "2019-02-01"));
+    EXPECT_TRUE(passengers.empty());
+    EXPECT_TRUE(trains.empty());
+}
+
+}  // namespace
+}  // namespace railgrab::testing

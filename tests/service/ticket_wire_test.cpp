@@ -1,0 +1,206 @@
+// Remaining-ticket queries, direct and through the proxies, and the proxy list.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "wire_support.h"
+
+namespace railgrab::testing {
+namespace {
+
+class TicketWire : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        service_ = std::make_unique<SimService>(WireScenario(), /*startProxies=*/true);
+        client_ = service_->MakeClient();
+        ASSERT_TRUE(service_->LogIn(*client_));
+    }
+    static void TearDownTestSuite() {
+        client_.reset();
+        service_.reset();
+    }
+    void SetUp() override {
+        service_->Sim().ClearEvents();
+        service_->Sim().ClearFaults();
+        client_->Proxies.Publish({});
+    }
+    static std::string Query(bool student, const std::string& from, const std::string& to) {
+        return "leftTicketDTO.train_date=" + TravelDate() + "&leftTicketDTO.from_station=" + from +
+               "&leftTicketDTO.to_station=" + to +
+               (student ? "&purpose_codes=0X00" : "&purpose_codes=ADULT");
+    }
+    static std::unique_ptr<SimService> service_;
+    static std::unique_ptr<ServiceClient> client_;
+};
+std::unique_ptr<SimService> TicketWire::service_;
+std::unique_ptr<ServiceClient> TicketWire::client_;
+
+TEST_F(TicketWire, QueryWithStationTextsListsEveryTrain) {
+    std::string from = "北京南|VNP", to = "上海虹桥|AOH";
+    std::vector<TrainRecord> trains(1);  // appended to
+    EXPECT_EQ("成功", client_->QueryTickets(false, TravelDate(), from, to, trains));
+    EXPECT_EQ("VNP", from);  // the caller's texts become the codes
+    EXPECT_EQ("AOH", to);
+    const auto events = EventsOn(service_->Sim(), "/otn/leftTicket/queryZ");
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ("GET", events[0].method);
+    EXPECT_EQ("showed tickets", events[0].outcome);
+    EXPECT_EQ(Query(false, "VNP", "AOH"), events[0].query);
+    EXPECT_EQ(service_->Sim().ServiceBase() + "/otn/leftTicket/init", Header(events[0], "Referer"));
+    EXPECT_NE(std::string::npos, Header(events[0], "User-Agent").find("Chrome/49.0.2623.75"));
+    EXPECT_EQ("<none>", Header(events[0], "X-Requested-With"));
+    EXPECT_EQ("<none>", Header(events[0], "Content-Type"));
+    EXPECT_NE(std::string::npos, Header(events[0], "Cookie").find("tk="));
+    ASSERT_EQ(3u, trains.size());
+    EXPECT_EQ("G123", trains[1].TrainCode);
+    EXPECT_EQ("G1", trains[2].TrainCode);
+    const TrainRecord& g1 = trains[2];
+    EXPECT_EQ("24000000G10I", g1.TrainNo);
+    EXPECT_EQ("北京南", g1.FromStationName);
+    EXPECT_EQ("VNP", g1.FromTelecode);
+    EXPECT_EQ("上海虹桥", g1.ToStationName);
+    EXPECT_EQ("09:00", g1.DepartTime);
+    EXPECT_EQ("13:28", g1.ArriveTime);
+    EXPECT_EQ("04:28", g1.Duration);
+    EXPECT_EQ("Y", g1.CanBuy);
+    EXPECT_EQ("12", g1.SecondClassSeat);
+    EXPECT_EQ("无", g1.FirstClassSeat);
+    EXPECT_EQ("2", g1.BusinessSeat);
+    EXPECT_EQ("", g1.HardSeat);
+    EXPECT_EQ("P2", g1.TrainLocation);
+    EXPECT_FALSE(g1.SecretStr.empty());
+    EXPECT_FALSE(g1.LeftTicketStr.empty());
+}
+
+TEST_F(TicketWire, StationParameterForms) {
+    struct Case {
+        bool student;
+        std::string from, to, sentFrom, sentTo;
+    };
+    for (const Case& c : std::vector<Case>{{true, "AOH", "VNP", "AOH", "VNP"},
+                                           {false, "上海虹桥|AOH", "VAP", "AOH", ""}}) {
+        service_->Sim().ClearEvents();
+        std::string from = c.from, to = c.to;
+        std::vector<TrainRecord> trains;
+        client_->QueryTickets(c.student, TravelDate(), from, to, trains);
+        EXPECT_EQ(c.sentFrom, from);
+        EXPECT_EQ(c.sentTo, to);
+        const auto events = EventsOn(service_->Sim(), "/otn/leftTicket/queryZ");
+        ASSERT_EQ(1u, events.size());
+        EXPECT_EQ(Query(c.student, c.sentFrom, c.sentTo), events[0].query);
+    }
+}
+
+TEST_F(TicketWire, GrabQueryTakesTheTrainWhoseCodeEquals) {
+    std::string from = "北京南|VNP", to = "上海虹桥|AOH";
+    TrainRecord train;
+    client_->OrderCookies.Replace("old=1");
+    EXPECT_EQ("成功",
+              client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0));
+    // G123 comes first in the answer and contains "G1"; the train chosen is G1.
+    EXPECT_EQ("G1", train.TrainCode);
+    EXPECT_EQ("24000000G10I", train.TrainNo);
+    EXPECT_EQ("VNP", train.FromStationName);  // no name lookup on the grab path
+    EXPECT_EQ(client_->SessionCookies.Read(), client_->OrderCookies.Read());
+
+    TrainRecord none = train;
+    EXPECT_EQ("错误",
+              client_->QueryTicketsForGrab(false, TravelDate(), from, to, none, "G12", false, 0));
+    EXPECT_EQ("G1", none.TrainCode);  // left as it was
+}
+
+TEST_F(TicketWire, GrabQueryFailures) {
+    std::string from = "VNP", to = "AOH";
+    TrainRecord train;
+    train.TrainCode = "kept";
+
+    // A refusal: its message comes back and the order cookies stay as they were.
+    railsim::Fault message;
+    message.kind = "message";
+    message.message = "网络可能存在问题，请您重试一下！";
+    message.count = 1;
+    service_->Sim().InjectFault("/otn/leftTicket/queryZ", message);
+    client_->OrderCookies.Replace("old=1");
+    EXPECT_EQ("网络可能存在问题，请您重试一下！",
+              client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0));
+    EXPECT_EQ("old=1", client_->OrderCookies.Read());
+    EXPECT_EQ("kept", train.TrainCode);
+
+    // An empty body: no train, but the cookies of this query are copied all the same.
+    railsim::Fault empty;
+    empty.kind = "empty";
+    empty.count = 1;
+    service_->Sim().InjectFault("/otn/leftTicket/queryZ", empty);
+    EXPECT_EQ("错误",
+              client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0));
+    EXPECT_EQ(client_->SessionCookies.Read(), client_->OrderCookies.Read());
+    EXPECT_EQ("kept", train.TrainCode);
+
+    // The view's query lists nothing on an empty body and reports no failure.
+    service_->Sim().InjectFault("/otn/leftTicket/queryZ", empty);
+    std::vector<TrainRecord> trains;
+    EXPECT_EQ("成功", client_->QueryTickets(false, TravelDate(), from, to, trains));
+    EXPECT_TRUE(trains.empty());
+}
+
+TEST_F(TicketWire, ProxyListAndProxiedRequests) {
+    EXPECT_EQ("成功", client_->FetchProxyList());
+    const std::vector<std::string> addresses = service_->Sim().ProxyAddresses();
+    ASSERT_EQ(3u, addresses.size());
+    EXPECT_EQ(addresses, *client_->Proxies.Snapshot());
+
+    // Each proxy worker's query leaves through its own proxy.
+    std::string from = "VNP", to = "AOH";
+    TrainRecord train;
+    std::set<std::string> sources;
+    for (int index = 1; index <= 3; ++index) {
+        service_->Sim().ClearEvents();
+        EXPECT_EQ("成功", client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1",
+                                                       true, index));
+        const auto events = EventsOn(service_->Sim(), "/otn/leftTicket/queryZ");
+        ASSERT_EQ(1u, events.size());
+        sources.insert(events[0].source);
+    }
+    EXPECT_EQ(3u, sources.size());
+
+    // An entry that does not exist sends nothing rather than polling directly.
+    service_->Sim().ClearEvents();
+    for (const int index : {0, 4, -1}) {
+        EXPECT_EQ("代理不存在", client_->QueryTicketsForGrab(false, TravelDate(), from, to, train,
+                                                             "G1", true, index));
+    }
+    EXPECT_TRUE(service_->Sim().Events().empty());
+
+    // The user check through a proxy draws among the entries that exist.
+    std::set<std::string> checkSources;
+    for (int i = 0; i < 24; ++i) {
+        EXPECT_EQ("成功", client_->CheckUserViaProxy());
+    }
+    for (const railsim::Event& e : EventsOn(service_->Sim(), "/otn/login/checkUser")) {
+        EXPECT_EQ("_json_att=", e.body);
+        checkSources.insert(e.source);
+    }
+    EXPECT_EQ(sources, checkSources);  // all three used, and no other address
+}
+
+TEST_F(TicketWire, UserCheckWithoutProxiesGoesDirect) {
+    ASSERT_EQ(0u, client_->Proxies.Size());
+    client_->OrderCookies.Replace(client_->SessionCookies.Read());
+    EXPECT_EQ("成功", client_->CheckUserViaProxy());
+    const auto events = EventsOn(service_->Sim(), "/otn/login/checkUser");
+    ASSERT_EQ(1u, events.size());
+    EXPECT_EQ("127.0.0.1", events[0].source);
+}
+
+TEST_F(TicketWire, ProviderAnsweringNothingLeavesAnEmptyPool) {
+    railsim::Scenario scenario = WireScenario();
+    scenario.providerMode = "empty";
+    const SimService empty(scenario);
+    const auto client = empty.MakeClient();
+    client->Proxies.Publish({"stale:1"});
+    EXPECT_EQ("失败", client->FetchProxyList());
+    EXPECT_EQ(0u, client->Proxies.Size());
+}
+
+}  // namespace
+}  // namespace railgrab::testing

@@ -1,0 +1,90 @@
+#pragma once
+
+// What the wire tests share: a scenario with the cases they need, the travel date, and
+// readers of the simulator's event log.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "sim_fixture.h"
+
+namespace railgrab::testing {
+
+// One account whose name and password need encoding, passengers with a name outside GBK,
+// and two trains where one code is the start of the other, the longer one departing first.
+inline railsim::Scenario WireScenario() {
+    railsim::Scenario s;
+    railsim::Account account;
+    account.userName = "旅客a@b.c";
+    account.password = "p&ss+w=1";
+    railsim::Passenger zhang;
+    zhang.name = "张三";
+    zhang.idNo = "110101199001011234";
+    zhang.mobile = "13800000001";
+    railsim::Passenger rare;
+    rare.name = "𠮷田";  // U+20BB7 has no GBK form
+    rare.sexCode = "F";
+    rare.idNo = "11010119920202567X";
+    rare.mobile = "13800000002";
+    account.passengers = {zhang, rare};
+    s.accounts = {account};
+    railsim::Train g123;
+    g123.code = "G123";
+    g123.trainNo = "2400000G1230";
+    g123.from = "VNP";
+    g123.to = "AOH";
+    g123.depart = "07:00";
+    g123.arrive = "12:00";
+    g123.duration = "05:00";
+    g123.seats = {{"二等座", 30}, {"一等座", 4}};
+    railsim::Train g1 = g123;
+    g1.code = "G1";
+    g1.trainNo = "24000000G10I";
+    g1.depart = "09:00";
+    g1.arrive = "13:28";
+    g1.duration = "04:28";
+    g1.seats = {{"二等座", 12}, {"一等座", 0}, {"商务座", 2}};
+    s.trains = {g123, g1};
+    s.stationNames = {{"VNP", "北京南"}, {"AOH", "上海虹桥"}};
+    s.captchaRightTiles = {2, 7};
+    s.queueSeconds = 0;
+    s.proxyCount = 3;
+    return s;
+}
+
+// Tomorrow in China time, "yyyy-MM-dd": always inside the sale window.
+inline std::string TravelDate() {
+    using namespace std::chrono;
+    const auto china = system_clock::now() + hours(8) + days(1);
+    const year_month_day ymd{floor<days>(china)};
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()));
+    return text;
+}
+
+inline std::vector<railsim::Event> EventsOn(const railsim::Simulator& sim,
+                                            const std::string& path) {
+    std::vector<railsim::Event> events = sim.Events();
+    std::erase_if(events, [&](const railsim::Event& e) { return e.path != path; });
+    return events;
+}
+
+// The value of a header (names compare without case), or "<none>".
+inline std::string Header(const railsim::Event& event, std::string name) {
+    const auto lower = [](std::string s) {
+        std::transform(s.begin(), s.end(), s.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return s;
+    };
+    name = lower(name);
+    for (const auto& [n, v] : event.headers) {
+        if (lower(n) == name) return v;
+    }
+    return "<none>";
+}
+
+}  // namespace railgrab::testing
