@@ -1,6 +1,7 @@
 #include "transport/web_request.h"
 
 #include <curl/curl.h>
+#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -82,12 +83,14 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
     return now - ex->lastProgress > ex->config->stallTimeout ? 1 : 0;
 }
 
-// Adds the certificates of the extra CA file to the store that already holds the system's.
+// Adds the certificates of the extra CA file to the store that already holds the system's. A
+// file that cannot be read adds nothing (the system store still applies): an extra trust anchor
+// that is missing can only make fewer servers trusted, never more.
 CURLcode OnSslContext(CURL*, void* sslctx, void* user) {
     const auto* caFile = static_cast<const std::string*>(user);
     X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslctx));
     if (!store) return CURLE_SSL_CERTPROBLEM;
-    if (X509_STORE_load_file(store, caFile->c_str()) != 1) return CURLE_SSL_CACERT_BADFILE;
+    if (X509_STORE_load_file(store, caFile->c_str()) != 1) ERR_clear_error();
     return CURLE_OK;
 }
 
@@ -187,7 +190,10 @@ std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config
     // 7.-9. Headers: the Cookie header first, then the caller's lines in order.
     const std::string& headerText = args.headers.empty() ? std::string(kDefaultHeaders) : args.headers;
     std::unique_ptr<curl_slist, SlistDeleter> headerList;
-    auto add = [&headerList](const std::string& line) {
+    auto add = [&headerList](std::string line) {
+        // CR and LF cannot stand inside a header line; dropping them keeps a hostile cookie
+        // value from adding header lines of its own.
+        std::erase_if(line, [](char ch) { return ch == '\r' || ch == '\n'; });
         if (curl_slist* head = curl_slist_append(headerList.get(), line.c_str())) {
             (void)headerList.release();  // the same list, now one line longer
             headerList.reset(head);

@@ -435,12 +435,41 @@ TEST_F(WebRequestTest, HostNameIsChecked) {
     EXPECT_NE(WebRequest(a, Config()), "");
 }
 
-TEST_F(WebRequestTest, MissingCaFileFailsTheExchange) {
+// A CA file that cannot be read adds no trust but takes none away: the system store applies.
+TEST_F(WebRequestTest, MissingCaFileLeavesTheSystemStore) {
     TransportConfig c = Config();
     c.caFile = dir_->Sub("no-such-ca.pem");
     WebRequestArgs a;
     a.url = Url("/echo");
-    EXPECT_EQ(WebRequest(a, c), "");
+    EXPECT_EQ(WebRequest(a, c), "") << "the test CA is not in the system store";
+    const std::string store = dir_->Sub("system-store-2");
+    std::filesystem::create_directories(store);
+    FILE* f = std::fopen(tls_->caCert.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    X509* ca = PEM_read_X509(f, nullptr, nullptr, nullptr);
+    std::fclose(f);
+    ASSERT_NE(ca, nullptr);
+    char name[32];
+    std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(ca));
+    X509_free(ca);
+    std::filesystem::copy_file(tls_->caCert, std::filesystem::path(store) / name);
+    c.systemCaPath = store;
+    EXPECT_NE(WebRequest(a, c), "");
+}
+
+// Line breaks inside a cookie text never become header lines of their own.
+TEST_F(WebRequestTest, LineBreaksInTheCookieTextAreDropped) {
+    RawTlsServer raw(*tls_, Raw(""));
+    SharedCookies cookies;
+    cookies.Replace("a=1\r\nX-Injected: 1");
+    WebRequestArgs a;
+    a.url = raw.Base() + "/i";
+    a.cookies = &cookies;
+    EXPECT_EQ(WebRequest(a, Config()), "raw body");
+    const auto requests = raw.Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].find("\r\nX-Injected"), std::string::npos) << requests[0];
+    EXPECT_NE(requests[0].find("\r\nCookie: a=1X-Injected: 1\r\n"), std::string::npos) << requests[0];
 }
 
 TEST_F(WebRequestTest, ProxyIsUsedWhenGiven) {
