@@ -37,6 +37,13 @@ struct WebRequestArgs {
 // empty bytes when no exchange took place (connection, TLS validation or time-out failure).
 // The status code is not looked at. The response's Set-Cookie items are merged into
 // `args.cookies` whenever the request was made, also after a failure (with an empty list).
+// Choices of this port: HTTP/1.1 only; up to 10 redirects in a row are followed (more fail the
+// exchange), and only the final response's header lines are read for cookies; no compression
+// is asked for (no Accept-Encoding); no User-Agent unless the header text names one; curl's
+// own "Accept: */*" is sent, "Expect: 100-continue" is not; an environment proxy is never
+// used; CR and LF inside header lines are dropped; an extra CA file that cannot be read adds
+// nothing (the system store still applies). Thread-safe; the cookie lock is held only to read
+// the text and to merge, never during the exchange.
 std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config);
 
 // Steps 12 and 13 of the request: from the response's header lines (without CR LF), the
