@@ -78,6 +78,33 @@ void Terminate(pid_t pid) {
     }
 }
 
+// Starts the watchdog of `child`: /bin/sh waits for the end of its standard input (the read
+// end of a pipe) and then stops the child. Returns the write end, or -1 without a watchdog.
+int StartWatchdog(pid_t child, pid_t* watchdog) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return -1;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    std::string script =
+        "read _; kill -TERM $0 2>/dev/null; i=0; "
+        "while kill -0 $0 2>/dev/null && [ $i -lt 20 ]; do sleep 0.1; i=$((i+1)); done; "
+        "kill -KILL $0 2>/dev/null";
+    std::string sh = "/bin/sh", dashC = "-c", pid = std::to_string(child);
+    char* argv[] = {sh.data(), dashC.data(), script.data(), pid.data(), nullptr};
+    const int rc = ::posix_spawn(watchdog, sh.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    ::close(fds[0]);
+    if (rc != 0) {
+        ::close(fds[1]);
+        *watchdog = -1;
+        return -1;
+    }
+    return fds[1];
+}
+
 }  // namespace
 
 TinyproxyProcess::TinyproxyProcess(const std::string& workDir, const std::string& bindAddress,
@@ -145,6 +172,7 @@ TinyproxyProcess::TinyproxyProcess(const std::string& workDir, const std::string
         if (up) {
             pid_ = pid;
             port_ = port;
+            watchdogPipe_ = StartWatchdog(pid_, &watchdog_);
             return;
         }
         if (!died) Terminate(pid);
@@ -159,6 +187,8 @@ TinyproxyProcess::TinyproxyProcess(TinyproxyProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),
       port_(std::exchange(other.port_, 0)),
       reaped_(std::exchange(other.reaped_, false)),
+      watchdog_(std::exchange(other.watchdog_, -1)),
+      watchdogPipe_(std::exchange(other.watchdogPipe_, -1)),
       bindAddress_(std::move(other.bindAddress_)),
       workDir_(std::move(other.workDir_)) {}
 
@@ -168,6 +198,8 @@ TinyproxyProcess& TinyproxyProcess::operator=(TinyproxyProcess&& other) noexcept
         pid_ = std::exchange(other.pid_, -1);
         port_ = std::exchange(other.port_, 0);
         reaped_ = std::exchange(other.reaped_, false);
+        watchdog_ = std::exchange(other.watchdog_, -1);
+        watchdogPipe_ = std::exchange(other.watchdogPipe_, -1);
         bindAddress_ = std::move(other.bindAddress_);
         workDir_ = std::move(other.workDir_);
     }
@@ -181,6 +213,13 @@ bool TinyproxyProcess::Running() const {
 }
 
 void TinyproxyProcess::Stop() {
+    // The watchdog goes first, so it can never act on a pid that has already been reaped.
+    if (const pid_t w = std::exchange(watchdog_, -1); w > 0) {
+        ::kill(w, SIGKILL);
+        while (::waitpid(w, nullptr, 0) < 0 && errno == EINTR) {
+        }
+    }
+    if (const int fd = std::exchange(watchdogPipe_, -1); fd >= 0) ::close(fd);
     const pid_t pid = std::exchange(pid_, -1);
     if (!std::exchange(reaped_, false)) Terminate(pid);
 }

@@ -18,6 +18,10 @@ public:
     explicit TinyproxyProcess(const std::string& workDir, const std::string& bindAddress = "",
                               const std::string& executable = "/usr/bin/tinyproxy");
     // Stops the child: SIGTERM, then SIGKILL after about 2 s, and reaps it.
+    // A small watchdog process (/bin/sh) holds the read end of a pipe whose write end only this
+    // object holds: when the owning process dies without running the destructor (crash,
+    // SIGKILL, a test time-out), the pipe closes and the watchdog stops tinyproxy, so no
+    // orphaned proxies are left behind.
     ~TinyproxyProcess();
 
     TinyproxyProcess(TinyproxyProcess&& other) noexcept;
@@ -38,6 +42,8 @@ private:
     pid_t pid_ = -1;
     int port_ = 0;
     mutable bool reaped_ = false;  // Running() found the child gone and reaped it
+    pid_t watchdog_ = -1;
+    int watchdogPipe_ = -1;        // write end; closing it (or dying) sets the watchdog off
     std::string bindAddress_;
     std::string workDir_;
 };

@@ -5,6 +5,8 @@
 #include <openssl/x509v3.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
@@ -196,6 +198,47 @@ TEST(TinyproxyProcess, StopTwiceAndRunningAfterDeath) {
     a.Stop();
     a.Stop();
     EXPECT_EQ(a.Pid(), -1);
+}
+
+// Whether `pid` is still a live process (not gone, not a zombie).
+bool Alive(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) return false;
+    const auto close = line.rfind(')');
+    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+}
+
+// An owner that dies without its destructor (crash, SIGKILL) leaves no tinyproxy behind.
+TEST(TinyproxyProcess, WatchdogStopsTheProxyOfADeadOwner) {
+    railtest::TempDir dir;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t owner = ::fork();
+    ASSERT_GE(owner, 0);
+    if (owner == 0) {
+        ::close(fds[0]);
+        pid_t pid = -1;
+        try {
+            auto* leaked = new railsim::TinyproxyProcess(dir.Sub("owner"));
+            pid = leaked->Pid();
+        } catch (...) {
+        }
+        (void)!::write(fds[1], &pid, sizeof pid);
+        ::_exit(0);  // no destructors run
+    }
+    ::close(fds[1]);
+    pid_t proxy = -1;
+    ASSERT_EQ(::read(fds[0], &proxy, sizeof proxy), static_cast<ssize_t>(sizeof proxy));
+    ::close(fds[0]);
+    ASSERT_GT(proxy, 0);
+    ::waitpid(owner, nullptr, 0);
+    bool alive = true;
+    for (int i = 0; i < 500 && (alive = Alive(proxy)); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FALSE(alive) << "tinyproxy " << proxy << " outlived its owner";
+    if (alive) ::kill(proxy, SIGKILL);
 }
 
 TEST(TinyproxyProcess, MissingProgramThrows) {
