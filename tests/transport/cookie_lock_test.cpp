@@ -1,4 +1,4 @@
-// Part 1.1 concurrency: many threads share one SharedCookies and make requests at the same
+// Cookie-lock concurrency: many threads share one SharedCookies and make requests at the same
 // time; every merge reaches the text and no request ever sends a half-written text.
 #include <gtest/gtest.h>
 

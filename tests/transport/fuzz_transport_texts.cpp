@@ -1,4 +1,4 @@
-// libFuzzer target for the text operations of Part 1 (cookie merging, Set-Cookie extraction,
+// libFuzzer target for the text operations of the transport (cookie merging, Set-Cookie extraction,
 // UTF-8 validation, URL encoding, cutting, pattern matching, train date), with their invariants.
 #include <cstddef>
 #include <cstdint>

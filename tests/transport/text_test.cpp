@@ -1,4 +1,4 @@
-// Parts 1.2, 1.3, 1.4 and 1.5: cookie merging, text helpers, pattern matcher, date formatting.
+// Cookie merging, text helpers, pattern matcher, date formatting.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,7 +15,7 @@ using namespace railgrab;
 
 namespace {
 
-// ---------------------------------------------------------------- Part 1.2: MergeCookies
+// ---------------------------------------------------------------- MergeCookies
 
 struct MergeCase {
     std::string before, list, after;
@@ -34,7 +34,7 @@ TEST_P(MergeCookiesTable, MergesAsSpecified) {
 INSTANTIATE_TEST_SUITE_P(
     Part12, MergeCookiesTable,
     ::testing::Values(
-        // The examples table of Part 1.2.
+        // The documented examples of merging.
         MergeCase{"", "a=1; b=2", "a=1; b=2"}, MergeCase{"a=1; b=2", "b=3", "b=3; a=1"},
         MergeCase{"a=1; b=2", "c=9", "c=9; a=1; b=2"}, MergeCase{"a=1; b=2", "a=deleted", "b=2"},
         MergeCase{"a=1;b = 2", "", "a=1; b=2"}, MergeCase{"a=1", "b=5; b=6", "b=5; b=6; a=1"},
@@ -78,13 +78,13 @@ TEST(SharedCookies, ReadReplaceMerge) {
     EXPECT_EQ(c.Merge(""), "z=9");
 }
 
-// ---------------------------------------------------------------- Part 1.1: steps 12-13
+// ---------------------------------------------------------------- Set-Cookie lines to a cookie list
 
 TEST(CookieListFromHeaderLines, Step12) {
     using V = std::vector<std::string>;
     EXPECT_EQ(CookieListFromHeaderLines(V{}), "");
     EXPECT_EQ(CookieListFromHeaderLines(V{"HTTP/1.1 200 OK", "Content-Type: text/html"}), "");
-    // The example of Part 1.1.
+    // Two Set-Cookie lines, one with attributes.
     EXPECT_EQ(CookieListFromHeaderLines(V{"Set-Cookie: sid=A1; Path=/otn", "Set-Cookie: route=r1"}),
               "sid=A1; route=r1");
     EXPECT_EQ(CookieListFromHeaderLines(V{"Set-Cookie: a=1; Path=/; HttpOnly"}), "a=1");
@@ -98,7 +98,7 @@ TEST(CookieListFromHeaderLines, Step12) {
               "a=1; ; b=2");
 }
 
-// ---------------------------------------------------------------- Part 1.3: text helpers
+// ---------------------------------------------------------------- text helpers
 
 struct UrlCase {
     std::string input, output;
@@ -248,7 +248,7 @@ TEST(TrimText, OnlySpacesAndFullWidthSpaces) {
     EXPECT_EQ(TrimText("北"), "北");
 }
 
-// ---------------------------------------------------------------- Part 1.4: pattern matcher
+// ---------------------------------------------------------------- pattern matcher
 
 TEST(PatternMatcher, ChineseCharacterTest) {
     PatternMatcher m;
@@ -330,7 +330,7 @@ TEST(PatternMatcher, InvalidUtf8SubjectDoesNotCrash) {
     EXPECT_EQ(m.MatchCount(), 3);
 }
 
-// ---------------------------------------------------------------- Part 1.4: train date
+// ---------------------------------------------------------------- queue train date
 
 constexpr const char* kZoneSuffix =
     "+(%C3%A4%C2%B8%C2%AD%C3%A5%C2%9B%C2%BD%C3%A6%C2%A0%C2%87%C3%A5%C2%87%C2%86%C3%A6%C2%97%C2%B6%C3%A9%C2%97%C2%B4)";
@@ -370,7 +370,7 @@ INSTANTIATE_TEST_SUITE_P(
         TrainDateCase{"", ""}, TrainDateCase{"abc", ""}, TrainDateCase{"-", ""},
         TrainDateCase{"0x", ""}, TrainDateCase{"NaN", ""}, TrainDateCase{"Infinity", ""}));
 
-// ---------------------------------------------------------------- Part 1.5: FormatDateTime
+// ---------------------------------------------------------------- FormatDateTime
 
 struct DateCase {
     int style, part;

@@ -1,4 +1,4 @@
-// Part 1.1: WebRequest against loopback HTTPS servers and a real tinyproxy.
+// WebRequest against loopback HTTPS servers and a real tinyproxy.
 #include <gtest/gtest.h>
 
 #include <openssl/pem.h>
