@@ -15,12 +15,12 @@
 namespace railsim {
 
 struct Passenger {
-    std::string name;            // passenger_name
-    std::string sexCode = "M";   // "M" / "F"
+    std::string name;           // passenger_name
+    std::string sexCode = "M";  // "M" / "F"
     std::string idTypeCode = "1";
     std::string idTypeName = "中国居民身份证";
     std::string idNo;
-    std::string type = "1";      // "1" 成人, "2" 儿童, "3" 学生, "4" 残军
+    std::string type = "1";  // "1" 成人, "2" 儿童, "3" 学生, "4" 残军
     std::string typeName = "成人";
     std::string mobile;
 };
@@ -34,30 +34,55 @@ struct Account {
 // Seat classes by the service's wire names of the availability fields.
 // Keys: "商务座" "一等座" "二等座" "高级软卧" "软卧" "动卧" "硬卧" "软座" "硬座" "无座" "其他".
 struct Train {
-    std::string code;        // "G1"
-    std::string trainNo;     // "24000000G10I"
-    std::string from;        // telegraph code of the queried from station, e.g. "VNP"
-    std::string to;          // e.g. "AOH"
-    std::string depart;      // "09:00"
-    std::string arrive;      // "13:28"
-    std::string duration;    // "04:28"
+    std::string code;      // "G1"
+    std::string trainNo;   // "24000000G10I"
+    std::string from;      // telegraph code of the queried from station, e.g. "VNP"
+    std::string to;        // e.g. "AOH"
+    std::string depart;    // "09:00"
+    std::string arrive;    // "13:28"
+    std::string duration;  // "04:28"
     std::string location = "P2";
     std::map<std::string, int> seats;  // class -> tickets left; a class not listed: empty field
+    std::string startStation;          // the whole train's first station; empty: `from`
+    std::string endStation;            // the whole train's last station; empty: `to`
+    std::string fromNo = "01";         // station numbers of `from` and `to` along the train's route
+    std::string toNo = "02";
+};
+
+// Seats that come back once somebody starts grabbing a train: `afterSeconds` after the grab's
+// first query (a third query of the train's route and date within ten seconds, which a person
+// clicking the query button does not reach but a grab loop does).
+struct SeatRelease {
+    std::string trainCode;
+    std::string seatClass;
+    int count = 0;
+    int afterSeconds = 60;
 };
 
 struct Scenario {
     std::vector<Account> accounts;
-    std::vector<Train> trains;           // offered on every date of the sale window
+    std::vector<Train> trains;  // offered on every date of the sale window
     int saleWindowDays = 30;
     std::vector<int> captchaRightTiles;  // tiles 1-8 (row by row); empty: drawn at random
     int queueSeconds = 2;                // queryOrderWaitTime counts down this long
     int queriesPerSecondLimit = 0;       // per source address; 0: no limit
     int banSeconds = 0;                  // after the limit is passed; 0: only that request busy
     bool nightlyClosure = false;
-    int proxyCount = 20;                 // tinyproxy processes started
-    std::string providerMode = "normal";  // "normal", "empty", "single", "slow"
+    int proxyCount = 20;                              // tinyproxy processes started
+    std::string providerMode = "normal";              // "normal", "empty", "single", "slow"
+    std::map<std::string, std::string> stationNames;  // telegraph code -> name, for `map`
+    int paySeconds = 1800;             // an unpaid order expires this long after it was made
+    int tokenSeconds = 300;            // secretStr and remaining-ticket tokens stay valid
+    int captchaSeconds = 300;          // a captcha picture stays valid
+    std::string limitAnswer = "busy";  // over the query limit: "busy" envelope or "empty" body
+    int closureStartHour = 23;         // nightly closure, China time, when `nightlyClosure`
+    int closureEndHour = 6;
+    int maxCancelsPerDay = 3;   // more cancellations: checkOrderInfo refuses
+    std::string queueRefusal;   // not empty: every queued order ends with -2 and this
+    int providerSlowMs = 3000;  // the "slow" provider answers after this long
+    std::vector<SeatRelease> releases;
 
-    static Scenario Demo();              // the built-in demo scenario
+    static Scenario Demo();  // the built-in demo scenario
     static Scenario FromJson(const nlohmann::json& j);
     nlohmann::json ToJson() const;
 };
@@ -65,37 +90,40 @@ struct Scenario {
 // A fault injected on one path (or "*" for every path); applies to the next `count`
 // requests (-1: until cleared).
 struct Fault {
-    std::string kind;          // "latency", "stall", "reset", "http500", "truncate",
-                               // "malformed", "message", "busy", "empty", "ban"
-    int milliseconds = 0;      // latency / stall length
-    std::string message;       // for "message"
+    std::string kind;      // "latency", "stall", "reset", "http500", "truncate",
+                           // "malformed", "message", "busy", "empty", "ban"
+    int milliseconds = 0;  // latency / stall length
+    std::string message;   // for "message"
     int count = -1;
 };
 
 // One record per request the service received.
 struct Event {
-    std::int64_t timeUs = 0;   // monotonic clock, microseconds
+    std::int64_t timeUs = 0;  // monotonic clock, microseconds
     std::string method;
     std::string path;
-    std::string query;         // raw, after "?"
-    std::string body;          // raw bytes
-    std::vector<std::pair<std::string, std::string>> headers;  // as received
-    std::string source;        // remote address, e.g. "127.0.0.11" for proxy 1
-    std::string session;       // JSESSIONID value or ""
-    std::string outcome;       // e.g. "showed tickets", "order taken", "busy", "refused"
+    std::string query;  // raw, after "?"
+    std::string body;   // raw bytes
+    // As received, except that the HTTP library keeps them sorted by name, not in wire order.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string source;   // remote address, e.g. "127.0.0.11" for proxy 1; "control" for
+                          // seat changes made through the control API
+    std::string session;  // JSESSIONID value or ""
+    std::string outcome;  // e.g. "showed tickets", "order taken", "busy", "refused"
 };
 
 struct SimOptions {
-    std::string stateDir;      // CA, certificate, tinyproxy configs; created if missing
-    int servicePort = 0;       // 0: a free port
+    std::string stateDir;  // CA, certificate, tinyproxy configs; created if missing
+    int servicePort = 0;   // 0: a free port
     int providerPort = 0;
     int controlPort = 0;       // JSON control API over HTTP on loopback
     bool startProxies = true;  // start scenario.proxyCount tinyproxy processes
+    int serviceThreads = 320;  // the grab engine polls with up to 310 workers at once
     Scenario scenario = Scenario::Demo();
 };
 
 class Simulator {
-public:
+  public:
     explicit Simulator(SimOptions options);  // starts everything; throws on failure
     ~Simulator();                            // stops servers and proxies
     Simulator(const Simulator&) = delete;
@@ -119,12 +147,14 @@ public:
     void ClearFaults();
 
     std::vector<Event> Events() const;
+    std::vector<Event> EventsSince(std::int64_t sinceUs) const;  // timeUs >= sinceUs
     void ClearEvents();
+    Scenario CurrentScenario() const;
 
     // The orders the service holds (placed, unpaid or cancelled), as JSON objects.
     nlohmann::json Orders() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

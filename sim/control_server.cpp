@@ -1,0 +1,108 @@
+#include "control_server.h"
+
+#include "fault_table.h"
+
+namespace railsim {
+namespace {
+
+using nlohmann::json;
+
+void Reply(httplib::Response& res, const json& body, int status = 200) {
+    res.status = status;
+    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace),
+                    "application/json;charset=UTF-8");
+}
+
+// Runs a handler with the request body parsed; a bad body or value answers 400 with the reason.
+template <typename Fn>
+auto WithJson(Fn fn) {
+    return [fn](const httplib::Request& req, httplib::Response& res) {
+        try {
+            const json body = req.body.empty() ? json::object() : json::parse(req.body);
+            fn(body, res);
+        } catch (const std::exception& e) {
+            Reply(res, {{"error", e.what()}}, 400);
+        }
+    };
+}
+
+}  // namespace
+
+json EventToJson(const Event& e) {
+    json headers = json::array();
+    for (const auto& [name, value] : e.headers) headers.push_back({name, value});
+    return {{"timeUs", e.timeUs}, {"method", e.method},   {"path", e.path},
+            {"query", e.query},   {"body", e.body},       {"headers", headers},
+            {"source", e.source}, {"session", e.session}, {"outcome", e.outcome}};
+}
+
+std::unique_ptr<HttpListener> StartControl(Simulator& sim, int port) {
+    auto server = std::make_unique<httplib::Server>();
+    server->Get("/state", [&sim](const httplib::Request&, httplib::Response& res) {
+        Reply(res, {{"service", sim.ServiceBase()},
+                    {"provider", sim.ProviderBase()},
+                    {"control", sim.ControlBase()},
+                    {"caFile", sim.CaFile()},
+                    {"proxies", sim.ProxyAddresses()}});
+    });
+    server->Get("/scenario", [&sim](const httplib::Request&, httplib::Response& res) {
+        Reply(res, sim.CurrentScenario().ToJson());
+    });
+    server->Post("/scenario", WithJson([&sim](const json& body, httplib::Response& res) {
+                     sim.LoadScenario(body.value("demo", false) ? Scenario::Demo()
+                                                                : Scenario::FromJson(body));
+                     Reply(res, {{"ok", true}});
+                 }));
+    server->Post("/seats", WithJson([&sim](const json& body, httplib::Response& res) {
+                     sim.SetSeats(body.at("train").get<std::string>(),
+                                  body.at("date").get<std::string>(),
+                                  body.at("class").get<std::string>(), body.at("count").get<int>(),
+                                  std::chrono::milliseconds(body.value("delayMs", 0)));
+                     Reply(res, {{"ok", true}});
+                 }));
+    server->Get("/seats", [&sim](const httplib::Request& req, httplib::Response& res) {
+        Reply(res, {{"count", sim.Seats(req.get_param_value("train"), req.get_param_value("date"),
+                                        req.get_param_value("class"))}});
+    });
+    server->Post("/fault", WithJson([&sim](const json& body, httplib::Response& res) {
+                     Fault fault;
+                     fault.kind = body.at("kind").get<std::string>();
+                     if (!IsFaultKind(fault.kind))
+                         throw std::invalid_argument("unknown fault kind " + fault.kind);
+                     fault.milliseconds = body.value("milliseconds", 0);
+                     fault.message = body.value("message", "");
+                     fault.count = body.value("count", -1);
+                     sim.InjectFault(body.value("path", "*"), fault);
+                     Reply(res, {{"ok", true}});
+                 }));
+    server->Delete("/faults", [&sim](const httplib::Request&, httplib::Response& res) {
+        sim.ClearFaults();
+        Reply(res, {{"ok", true}});
+    });
+    server->Get("/events", [&sim](const httplib::Request& req, httplib::Response& res) {
+        const std::string since = req.get_param_value("since");
+        json list = json::array();
+        for (const Event& e : sim.EventsSince(since.empty() ? 0 : std::stoll(since))) {
+            list.push_back(EventToJson(e));
+        }
+        Reply(res, {{"events", list}});
+    });
+    server->Delete("/events", [&sim](const httplib::Request&, httplib::Response& res) {
+        sim.ClearEvents();
+        Reply(res, {{"ok", true}});
+    });
+    server->Get("/orders", [&sim](const httplib::Request&, httplib::Response& res) {
+        Reply(res, {{"orders", sim.Orders()}});
+    });
+    server->set_exception_handler(
+        [](const httplib::Request&, httplib::Response& res, std::exception_ptr ep) {
+            try {
+                std::rethrow_exception(ep);
+            } catch (const std::exception& e) {
+                Reply(res, {{"error", e.what()}}, 400);
+            }
+        });
+    return std::make_unique<HttpListener>(std::move(server), port, "control");
+}
+
+}  // namespace railsim

@@ -1,0 +1,34 @@
+#include "http_listener.h"
+
+#include <stdexcept>
+
+namespace railsim {
+
+HttpListener::HttpListener(std::unique_ptr<httplib::Server> server, int port,
+                           const std::string& what)
+    : server_(std::move(server)) {
+    if (!server_->is_valid()) throw std::runtime_error(what + ": the server could not be set up");
+    // Every client request comes on a fresh connection; idle keep-alive connections would
+    // only tie up workers.
+    server_->set_keep_alive_max_count(1);
+    if (port == 0) {
+        port_ = server_->bind_to_any_port("127.0.0.1");
+    } else if (server_->bind_to_port("127.0.0.1", port)) {
+        port_ = port;
+    }
+    if (port_ <= 0) {
+        throw std::runtime_error(what + ": cannot listen on 127.0.0.1:" + std::to_string(port));
+    }
+    thread_ = std::thread([this] { server_->listen_after_bind(); });
+}
+
+HttpListener::~HttpListener() {
+    server_->stop();
+    if (thread_.joinable()) thread_.join();
+}
+
+void UseThreadPool(httplib::Server& server, std::size_t threads) {
+    server.new_task_queue = [threads] { return new httplib::ThreadPool(threads); };
+}
+
+}  // namespace railsim

@@ -1,0 +1,33 @@
+#pragma once
+// Runs one cpp-httplib server on a loopback port in a thread of its own and stops it when
+// destroyed, so that a simulator's servers come and go with the simulator.
+
+#include <memory>
+#include <string>
+#include <thread>
+
+#include <httplib.h>
+
+namespace railsim {
+
+class HttpListener {
+  public:
+    // Binds `server` (routes already set) to 127.0.0.1:`port` (0: a free port) and starts
+    // serving. Throws std::runtime_error when the port cannot be bound.
+    HttpListener(std::unique_ptr<httplib::Server> server, int port, const std::string& what);
+    ~HttpListener();
+    HttpListener(const HttpListener&) = delete;
+    HttpListener& operator=(const HttpListener&) = delete;
+
+    int Port() const { return port_; }
+
+  private:
+    std::unique_ptr<httplib::Server> server_;
+    int port_ = 0;
+    std::thread thread_;
+};
+
+// A worker pool for a server: httplib takes ownership of the pointer it is handed.
+void UseThreadPool(httplib::Server& server, std::size_t threads);
+
+}  // namespace railsim

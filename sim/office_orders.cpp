@@ -1,0 +1,309 @@
+// The order flow: order request, order page, order check, queue count, queue entry, the wait
+// for the order number and the order result.
+
+#include <cmath>
+
+#include "answers.h"
+#include "order_page.h"
+#include "seat_classes.h"
+#include "ticket_office.h"
+
+namespace railsim {
+namespace {
+
+constexpr std::size_t kPagesPerSession = 32;
+
+std::vector<std::string> SplitText(const std::string& text, char sep) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == sep) {
+            parts.push_back(text.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    return parts;
+}
+
+ServiceReply JsonReply(std::string body, std::string outcome) {
+    ServiceReply reply;
+    reply.body = std::move(body);
+    reply.outcome = std::move(outcome);
+    return reply;
+}
+
+ServiceReply SubmitRefusal(const std::string& message) {
+    return JsonReply(Refusal({message}), "refused: " + message);
+}
+
+ServiceReply ErrMsg(const std::string& message) {
+    return JsonReply(Envelope(OrderedJson{{"errMsg", message}, {"submitStatus", false}}),
+                     "refused: " + message);
+}
+
+std::string SeatName(const std::string& seatClass, int n) {
+    char buf[32];
+    if (seatClass.find("卧") != std::string::npos) {
+        static const char* const kBerths[] = {"下铺", "中铺", "上铺"};
+        std::snprintf(buf, sizeof buf, "%03d号%s", 1 + (n / 3) % 22, kBerths[n % 3]);
+    } else {
+        std::snprintf(buf, sizeof buf, "%02d%c号", 1 + (n / 5) % 18, "ABCDF"[n % 5]);
+    }
+    return buf;
+}
+
+long long RandomRequestId() {
+    const std::string bytes = RandomBytes(8);
+    unsigned long long v = 0;
+    for (const char c : bytes) v = (v << 8) | static_cast<unsigned char>(c);
+    return static_cast<long long>(v >> 1);
+}
+
+}  // namespace
+
+ServiceReply TicketOffice::SubmitOrder(const ServiceCall& call, Session* session) {
+    if (InClosure()) return SubmitRefusal(text::kClosed);
+    if (OpenOrderOf(session->account) != nullptr) return SubmitRefusal(text::kUnfinishedOrder);
+    const auto claims = signer_.Verify(Param(call, "secretStr"));
+    const int train = claims ? TrainIndex(claims->trainCode) : -1;
+    if (!claims || claims->kind != "secret" || train < 0 ||
+        NowMs() - claims->issuedMs > scenario_.tokenSeconds * 1000LL ||
+        claims->date != Param(call, "train_date") || !DateOnSale(claims->date)) {
+        return SubmitRefusal(text::kStaleTicket);
+    }
+    session->pending = PendingOrder{train, claims->date, Param(call, "query_from_station_name"),
+                                    Param(call, "query_to_station_name")};
+    return JsonReply(Envelope("N"), "order request accepted");
+}
+
+ServiceReply TicketOffice::OrderPageHtml(const ServiceCall&, Session* session) {
+    OrderPageFacts facts;
+    facts.token = RandomHex(32, false);
+    OrderPage page;
+    if (session->pending) {
+        const PendingOrder& order = *session->pending;
+        page.order = order;
+        page.keyCheck = RandomHex(56, true);
+        page.leftTicket =
+            signer_.Issue({"left", scenario_.trains[order.train].code, order.date, NowMs()}, 0);
+        facts.hasOrder = true;
+        facts.keyCheck = page.keyCheck;
+        facts.leftTicket = page.leftTicket;
+        facts.train = scenario_.trains[order.train];
+        facts.date = order.date;
+        facts.fromName = order.fromName;
+        facts.toName = order.toName;
+        for (const SeatClassInfo& c : SeatClasses()) {
+            if (!HasClass(order.train, c.name)) continue;
+            facts.seats.push_back({c.name, c.code, FareFen(facts.train, c.name),
+                                   SeatsLeft(order.train, order.date, c.name)});
+        }
+    }
+    session->pages[facts.token] = page;
+    session->pageOrder.push_back(facts.token);
+    while (session->pageOrder.size() > kPagesPerSession) {
+        session->pages.erase(session->pageOrder.front());
+        session->pageOrder.pop_front();
+    }
+    ServiceReply reply;
+    reply.contentType = kHtmlType;
+    reply.body = RenderOrderPage(facts);
+    reply.outcome = facts.hasOrder ? "order page" : "order page without order";
+    return reply;
+}
+
+ServiceReply TicketOffice::CheckOrderInfo(const ServiceCall& call, Session* session) {
+    const auto it = session->pages.find(Param(call, "REPEAT_SUBMIT_TOKEN"));
+    if (it == session->pages.end() || !it->second.order) return ErrMsg(text::kSystemBusy);
+    OrderPage& page = it->second;
+    AccountState& state = accounts_[session->account];
+    const std::string today = ChinaDate(std::chrono::system_clock::now());
+    if (state.cancelDay == today && state.cancels >= scenario_.maxCancelsPerDay) {
+        return ErrMsg("对不起，由于您取消次数过多，今日将不能继续受理您的订票请求。" +
+                      ChinaMonthDayTomorrow(std::chrono::system_clock::now()) +
+                      "您可继续使用订票功能。");
+    }
+    const std::string ticketStr = Param(call, "passengerTicketStr");
+    const std::string oldStr = Param(call, "oldPassengerStr");
+    const auto t = SplitText(ticketStr, ',');
+    if (t.size() != 8 || t[1] != "0" || t[7] != "N" || oldStr.size() < 2 || oldStr.back() != '_') {
+        return ErrMsg(text::kIllegalOrder);
+    }
+    const auto o = SplitText(oldStr.substr(0, oldStr.size() - 1), ',');
+    const std::string seatClass = SeatClassOfCode(t[0]);
+    if (seatClass.empty() || !HasClass(page.order->train, seatClass) || t[2] < "1" || t[2] > "4" ||
+        t[2].size() != 1) {
+        return ErrMsg(text::kIllegalOrder);
+    }
+    const Account* account = FindAccount(session->account);
+    int passenger = -1;
+    for (std::size_t i = 0; account != nullptr && i < account->passengers.size(); ++i) {
+        const Passenger& p = account->passengers[i];
+        if (p.name == t[3] && p.idTypeCode == t[4] && p.idNo == t[5] && o.size() == 4 &&
+            o[0] == p.name && o[1] == p.idTypeCode && o[2] == p.idNo && o[3] == p.type) {
+            passenger = static_cast<int>(i);
+        }
+    }
+    if (passenger < 0) return ErrMsg(text::kPassengerMismatch);
+    if (t[2] == "3" && account->passengers[passenger].type != "3") {
+        return ErrMsg(text::kNotStudent);
+    }
+    page.checked = true;
+    page.ticketStr = ticketStr;
+    page.oldStr = oldStr;
+    page.seatType = t[0];
+    page.seatClass = seatClass;
+    page.ticketType = t[2];
+    page.passenger = passenger;
+    OrderedJson data;
+    data["ifShowPassCode"] = "N";
+    data["canChooseBeds"] = "N";
+    data["canChooseSeats"] = "N";
+    data["choose_Seats"] = "MOP9";
+    data["isCanChooseMid"] = "N";
+    data["ifShowPassCodeTime"] = "1";
+    data["submitStatus"] = true;
+    data["smokeStr"] = "";
+    return JsonReply(Envelope(data), "order checked");
+}
+
+ServiceReply TicketOffice::QueueCount(const ServiceCall& call, Session* session) {
+    const auto it = session->pages.find(Param(call, "REPEAT_SUBMIT_TOKEN"));
+    if (it == session->pages.end() || !it->second.order) {
+        return JsonReply(Refusal({text::kSystemBusy}), "refused: bad token");
+    }
+    const PendingOrder& order = *it->second.order;
+    const Train& train = scenario_.trains[order.train];
+    const std::string seatClass = SeatClassOfCode(Param(call, "seatType"));
+    const auto claims = signer_.Verify(Param(call, "leftTicket"));
+    if (Param(call, "stationTrainCode") != train.code || Param(call, "train_no") != train.trainNo ||
+        seatClass.empty() || !HasClass(order.train, seatClass)) {
+        return JsonReply(Refusal({text::kIllegalRequest}), "refused: wrong train or class");
+    }
+    if (!claims || claims->kind != "left" || claims->trainCode != train.code ||
+        claims->date != order.date ||
+        NowMs() - claims->issuedMs > scenario_.tokenSeconds * 1000LL) {
+        return JsonReply(Refusal({text::kStaleTicket}), "refused: stale ticket token");
+    }
+    int queued = 0;
+    for (const Order& o : orders_) {
+        queued += o.state == OrderState::kQueued && o.train == order.train &&
+                  o.date == order.date && o.seatClass == seatClass;
+    }
+    const int left = SeatsLeft(order.train, order.date, seatClass);
+    std::string ticket = std::to_string(left);
+    if ((seatClass == "二等座" || seatClass == "硬座") && HasClass(order.train, "无座")) {
+        ticket += "," + std::to_string(SeatsLeft(order.train, order.date, "无座"));
+    }
+    OrderedJson data;
+    data["count"] = std::to_string(queued);
+    data["ticket"] = ticket;
+    data["op_2"] = queued > left ? "true" : "false";
+    data["countT"] = "0";
+    data["op_1"] = "false";
+    return JsonReply(Envelope(data), "queue count");
+}
+
+ServiceReply TicketOffice::ConfirmQueue(const ServiceCall& call, Session* session) {
+    if (InClosure()) return ErrMsg(text::kClosed);
+    const std::string token = Param(call, "REPEAT_SUBMIT_TOKEN");
+    const auto it = session->pages.find(token);
+    if (it == session->pages.end() || !it->second.order || !it->second.checked) {
+        return ErrMsg(text::kIllegalOrder);
+    }
+    const OrderPage page = it->second;
+    const PendingOrder& pending = *page.order;
+    const Train& train = scenario_.trains[pending.train];
+    const auto claims = signer_.Verify(Param(call, "leftTicketStr"));
+    if (Param(call, "key_check_isChange") != page.keyCheck ||
+        Param(call, "passengerTicketStr") != page.ticketStr ||
+        Param(call, "oldPassengerStr") != page.oldStr || !claims || claims->kind != "left" ||
+        claims->trainCode != train.code || claims->date != pending.date ||
+        NowMs() - claims->issuedMs > scenario_.tokenSeconds * 1000LL) {
+        return ErrMsg(text::kIllegalOrder);
+    }
+    if (OpenOrderOf(session->account) != nullptr) return ErrMsg(text::kUnpaidOrder);
+    const int left = SeatsLeft(pending.train, pending.date, page.seatClass);
+    if (left <= 0) return ErrMsg(text::kQueueOverTickets);
+
+    // Taking the seat and queueing the order happen under the one lock: of two clients racing
+    // for the last seat exactly one gets it.
+    SetSeatsLeft({train.code, pending.date, page.seatClass}, left - 1);
+    Order order;
+    order.sequenceNo = "E" + RandomDigits(9);
+    order.account = session->account;
+    order.train = pending.train;
+    order.trainCode = train.code;
+    order.date = pending.date;
+    order.fromName = pending.fromName;
+    order.toName = pending.toName;
+    order.seatClass = page.seatClass;
+    order.seatType = page.seatType;
+    order.ticketType = page.ticketType;
+    order.passenger = FindAccount(session->account)->passengers[page.passenger];
+    char coach[8];
+    std::snprintf(coach, sizeof coach, "%02d", 1 + (left / 90) % 16);
+    order.coachNo = coach;
+    order.seatName = SeatName(page.seatClass, left);
+    order.priceFen = FareFen(train, page.seatClass);
+    order.orderTime = std::chrono::system_clock::now();
+    order.loseTime = order.orderTime + std::chrono::seconds(scenario_.paySeconds);
+    order.readyAt = now_ + std::chrono::seconds(scenario_.queueSeconds);
+    order.loseAt = now_ + std::chrono::seconds(scenario_.paySeconds);
+    order.requestId = RandomRequestId();
+    orders_.push_back(order);
+    session->pages.erase(token);
+    return JsonReply(Envelope(OrderedJson{{"submitStatus", true}}), "order taken");
+}
+
+ServiceReply TicketOffice::WaitTime(const ServiceCall&, Session* session) {
+    Order* order = LatestOrderOf(session->account);
+    OrderedJson data;
+    data["queryOrderWaitTimeStatus"] = true;
+    data["count"] = 0;
+    if (order == nullptr || order->state == OrderState::kRefused ||
+        order->state == OrderState::kCancelled || order->state == OrderState::kExpired) {
+        const bool refused = order != nullptr && order->state == OrderState::kRefused;
+        const std::string msg = order == nullptr ? text::kNoQueuedOrder
+                                : refused        ? order->refusal
+                                                 : text::kOrderCancelled;
+        data["waitTime"] = refused || order == nullptr ? -2 : -3;
+        data["requestId"] = order != nullptr ? order->requestId : 0;
+        data["errorcode"] = "0";
+        data["msg"] = msg;
+        data["waitCount"] = 0;
+        data["tourFlag"] = "dc";
+        data["orderId"] = nullptr;
+        return JsonReply(Envelope(data), "queue refused: " + msg);
+    }
+    if (order->state == OrderState::kQueued) {
+        const double left = std::chrono::duration<double>(order->readyAt - now_).count();
+        data["waitTime"] = order->askedWait ? static_cast<int>(std::ceil(left)) : -100;
+        order->askedWait = true;
+        data["requestId"] = order->requestId;
+        data["waitCount"] = 1;
+        data["tourFlag"] = "dc";
+        data["orderId"] = nullptr;
+        return JsonReply(Envelope(data), "queued");
+    }
+    data["waitTime"] = -1;
+    data["requestId"] = order->requestId;
+    data["waitCount"] = 0;
+    data["tourFlag"] = "dc";
+    data["orderId"] = order->sequenceNo;
+    return JsonReply(Envelope(data), "order id " + order->sequenceNo);
+}
+
+ServiceReply TicketOffice::ResultOrder(const ServiceCall& call, Session* session) {
+    const std::string sequenceNo = Param(call, "orderSequence_no");
+    for (const Order& order : orders_) {
+        if (order.account == session->account && order.sequenceNo == sequenceNo &&
+            order.state == OrderState::kUnpaid) {
+            return JsonReply(Envelope(OrderedJson{{"submitStatus", true}}), "order result");
+        }
+    }
+    return JsonReply(Envelope(OrderedJson{{"submitStatus", false}}, true, {text::kNoSuchOrder}),
+                     "refused: no such order");
+}
+
+}  // namespace railsim

@@ -1,0 +1,151 @@
+#include "simulator.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <stdexcept>
+
+#include "control_server.h"
+#include "event_log.h"
+#include "fault_table.h"
+#include "provider_server.h"
+#include "rate_limiter.h"
+#include "service_server.h"
+#include "ticket_office.h"
+#include "tinyproxy_process.h"
+#include "tls_material.h"
+
+namespace railsim {
+namespace {
+
+// A state folder of its own when the caller gives none; removed again at the end.
+std::string MakeTempStateDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "railsim-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot make a state folder");
+    return pattern;
+}
+
+}  // namespace
+
+struct Simulator::Impl {
+    explicit Impl(SimOptions o)
+        : options(std::move(o)),
+          ownStateDir(options.stateDir.empty()),
+          stateDir(ownStateDir ? MakeTempStateDir() : options.stateDir),
+          office(options.scenario, events) {}
+
+    ~Impl() {
+        // Stalled requests and the slow provider must not hold up the servers' shutdown.
+        faults.StopPauses();
+        control.reset();
+        provider.reset();
+        service.reset();
+        proxies.clear();
+        if (ownStateDir) {
+            std::error_code ignored;
+            std::filesystem::remove_all(stateDir, ignored);
+        }
+    }
+
+    SimOptions options;
+    bool ownStateDir;
+    std::string stateDir;
+    TlsFiles tls;
+    EventLog events;
+    FaultTable faults;
+    RateLimiter limiter;
+    TicketOffice office;
+    std::vector<TinyproxyProcess> proxies;
+    std::unique_ptr<ServiceServer> service;
+    std::unique_ptr<HttpListener> provider;
+    std::unique_ptr<HttpListener> control;
+};
+
+Simulator::Simulator(SimOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
+    Impl& s = *impl_;
+    std::filesystem::create_directories(s.stateDir);
+    s.tls = EnsureTlsMaterial(s.stateDir);
+    if (s.options.startProxies) {
+        const int count = std::min(s.options.scenario.proxyCount, 200);
+        for (int i = 0; i < count; ++i) {
+            // Each proxy sends from an address of its own, so the service can tell them apart.
+            s.proxies.emplace_back(s.stateDir + "/proxies/" + std::to_string(i + 1),
+                                   "127.0.0." + std::to_string(11 + i));
+        }
+    }
+    s.service = std::make_unique<ServiceServer>(s.office, s.events, s.faults, s.limiter,
+                                                s.tls.serverCert, s.tls.serverKey,
+                                                s.options.servicePort, s.options.serviceThreads);
+    s.provider = StartProvider(
+        {[this] { return ProxyAddresses(); }, [this] { return impl_->office.CurrentScenario(); }},
+        s.faults, s.options.providerPort);
+    s.control = StartControl(*this, s.options.controlPort);
+}
+
+Simulator::~Simulator() = default;
+
+std::string Simulator::ServiceBase() const {
+    return "https://127.0.0.1:" + std::to_string(impl_->service->Port());
+}
+
+std::string Simulator::ProviderBase() const {
+    return "http://127.0.0.1:" + std::to_string(impl_->provider->Port());
+}
+
+std::string Simulator::ControlBase() const {
+    return "http://127.0.0.1:" + std::to_string(impl_->control->Port());
+}
+
+std::string Simulator::CaFile() const {
+    return impl_->tls.caCert;
+}
+
+std::vector<std::string> Simulator::ProxyAddresses() const {
+    std::vector<std::string> out;
+    for (const TinyproxyProcess& p : impl_->proxies) out.push_back(p.Address());
+    return out;
+}
+
+void Simulator::LoadScenario(const Scenario& scenario) {
+    impl_->office.Load(scenario);
+    impl_->limiter.Reset();
+}
+
+void Simulator::SetSeats(const std::string& trainCode, const std::string& date,
+                         const std::string& seatClass, int count, std::chrono::milliseconds delay) {
+    impl_->office.SetSeats(trainCode, date, seatClass, count, delay);
+}
+
+int Simulator::Seats(const std::string& trainCode, const std::string& date,
+                     const std::string& seatClass) const {
+    return impl_->office.Seats(trainCode, date, seatClass);
+}
+
+void Simulator::InjectFault(const std::string& path, const Fault& fault) {
+    impl_->faults.Add(path, fault);
+}
+
+void Simulator::ClearFaults() {
+    impl_->faults.Clear();
+}
+
+std::vector<Event> Simulator::Events() const {
+    return impl_->events.Since(0);
+}
+
+std::vector<Event> Simulator::EventsSince(std::int64_t sinceUs) const {
+    return impl_->events.Since(sinceUs);
+}
+
+void Simulator::ClearEvents() {
+    impl_->events.Clear();
+}
+
+Scenario Simulator::CurrentScenario() const {
+    return impl_->office.CurrentScenario();
+}
+
+nlohmann::json Simulator::Orders() const {
+    return impl_->office.Orders();
+}
+
+}  // namespace railsim

@@ -1,0 +1,123 @@
+#include "sim_flow.h"
+
+#include <gtest/gtest.h>
+
+namespace railsim::test {
+
+bool Login(SimClient& client, const std::string& user, const std::string& password) {
+    client.Get("/otn/login/init");
+    client.Get("/otn/passcodeNew/getPassCodeNew?module=login&rand=sjrand&0.18218983666535804");
+    const HttpResult check = client.Post("/otn/passcodeNew/checkRandCodeAnsyn",
+                                         std::string("randCode=") + kRightAnswer + "&rand=sjrand");
+    if (check.body.find("msg\":\"TRUE") == std::string::npos) return false;
+    const HttpResult login =
+        client.Post("/otn/login/loginAysnSuggest", "loginUserDTO.user_name=" + UrlEncode(user) +
+                                                       "&userDTO.password=" + UrlEncode(password) +
+                                                       "&randCode=" + kRightAnswer);
+    if (login.body.find("loginCheck\":\"Y") == std::string::npos) return false;
+    client.Post("/otn/login/userLogin", "_json_att=");
+    return true;
+}
+
+HttpResult Query(SimClient& client, const std::string& date) {
+    return client.Send("GET",
+                       "/otn/leftTicket/queryZ?leftTicketDTO.train_date=" + date +
+                           "&leftTicketDTO.from_station=VNP&leftTicketDTO.to_station=AOH"
+                           "&purpose_codes=ADULT",
+                       "", XhrHeaders(""));
+}
+
+std::vector<std::string> EntryFields(const std::string& answer, const std::string& trainCode) {
+    const std::string list = Between(answer, "result\":[", "]}");
+    std::size_t pos = 0;
+    while ((pos = list.find('"', pos)) != std::string::npos) {
+        const std::size_t end = list.find('"', pos + 1);
+        if (end == std::string::npos) break;
+        const std::string entry = list.substr(pos + 1, end - pos - 1);
+        auto fields = SplitFields(entry);
+        if (fields.size() > 3 && fields[3] == trainCode) return fields;
+        pos = end + 1;
+    }
+    return {};
+}
+
+HttpResult SubmitOrder(SimClient& client, const OrderAttempt& a) {
+    return client.Post("/otn/leftTicket/submitOrderRequest",
+                       "secretStr=" + a.entry[0] + "&train_date=" + a.date +
+                           "&back_train_date=" + a.date +
+                           "&tour_flag=dc&purpose_codes=ADULT&query_from_station_name=北京南"
+                           "&query_to_station_name=上海虹桥&undefined");
+}
+
+HttpResult LoadOrderPage(SimClient& client, OrderAttempt& a) {
+    HttpResult page = client.Post("/otn/confirmPassenger/initDc", "_json_att=");
+    a.token = Between(page.body, "globalRepeatSubmitToken = '", "';");
+    a.leftTicketStr = Between(page.body, "leftTicketStr':'", "','");
+    a.keyCheck = Between(page.body, "'key_check_isChange':'", "','");
+    return page;
+}
+
+HttpResult CheckOrderInfo(SimClient& client, OrderAttempt& a, const Passenger& p,
+                          const std::string& seatType, const std::string& ticketType) {
+    a.ticketStr = UrlEncode(seatType + ",0," + ticketType + "," + p.name + "," + p.idTypeCode +
+                            "," + p.idNo + ",,N");
+    a.oldStr = UrlEncode(p.name + "," + p.idTypeCode + "," + p.idNo + "," + p.type) + "_";
+    return client.Post(
+        "/otn/confirmPassenger/checkOrderInfo",
+        "cancel_flag=2&bed_level_order_num=000000000000000000000000000000"
+        "&passengerTicketStr=" +
+            a.ticketStr + "&oldPassengerStr=" + a.oldStr +
+            "&tour_flag=dc&randCode=&whatsSelect=1&_json_att=&REPEAT_SUBMIT_TOKEN=" + a.token);
+}
+
+HttpResult QueueCount(SimClient& client, const OrderAttempt& a, const std::string& seatType) {
+    // What the program sends as train_date: its script's reading of the page's date.
+    const std::string trainDate =
+        "Thu+Jan+01+1970+13%3A36%3A30+GMT%2B0800+(%C3%A4%C2%B8%C2%AD%C3%A5%C2%9B%C2%BD%C3%A6%C2%A0"
+        "%C2%87%C3%A5%C2%87%C2%86%C3%A6%C2%97%C2%B6%C3%A9%C2%97%C2%B4)";
+    return client.Post(
+        "/otn/confirmPassenger/getQueueCount",
+        "train_date=" + trainDate + "&train_no=" + a.entry[2] + "&stationTrainCode=" + a.entry[3] +
+            "&seatType=" + seatType +
+            "&fromStationTelecode=VNP&toStationTelecode=AOH&leftTicket=" + a.entry[12] +
+            "&purpose_codes=00&train_location=H2&_json_att="
+            "&REPEAT_SUBMIT_TOKEN=" +
+            a.token);
+}
+
+HttpResult Confirm(SimClient& client, const OrderAttempt& a) {
+    return client.Post("/otn/confirmPassenger/confirmSingleForQueue",
+                       "passengerTicketStr=" + a.ticketStr + "&oldPassengerStr=" + a.oldStr +
+                           "&randCode=&purpose_codes=00&key_check_isChange=" + a.keyCheck +
+                           "&leftTicketStr=" + UrlEncode(a.leftTicketStr) +
+                           "&train_location=" + a.entry[15] +
+                           "&choose_seats=&seatDetailType=000&whatsSelect=1&roomType=00&dwAll=N"
+                           "&_json_att=&REPEAT_SUBMIT_TOKEN=" +
+                           a.token);
+}
+
+HttpResult WaitTime(SimClient& client, const OrderAttempt& a) {
+    return client.Get(
+        "/otn/confirmPassenger/queryOrderWaitTime?random=1547913600007&tourFlag=dc"
+        "&_json_att=&REPEAT_SUBMIT_TOKEN=" +
+        a.token);
+}
+
+OrderAttempt PrepareOrder(SimClient& client, const std::string& user, const std::string& password,
+                          const Passenger& p, const std::string& seatType,
+                          const std::string& trainCode) {
+    OrderAttempt a;
+    EXPECT_TRUE(Login(client, user, password));
+    a.date = TravelDate();
+    a.entry = EntryFields(Query(client, a.date).body, trainCode);
+    EXPECT_EQ(a.entry.size(), 39u);
+    if (a.entry.size() != 39) return a;
+    EXPECT_NE(SubmitOrder(client, a).body.find("\"status\":true"), std::string::npos);
+    LoadOrderPage(client, a);
+    EXPECT_FALSE(a.leftTicketStr.empty());
+    EXPECT_NE(CheckOrderInfo(client, a, p, seatType).body.find("submitStatus\":true"),
+              std::string::npos);
+    return a;
+}
+
+}  // namespace railsim::test
