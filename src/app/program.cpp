@@ -1,0 +1,70 @@
+#include "app/program.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QPixmap>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/program_options.h"
+#include "grab/grab_engine.h"
+#include "service/service_client.h"
+#include "ui/main_window.h"
+#include "ui/window_grab_host.h"
+
+namespace railgrab {
+
+void UseCjkFont(QApplication& app) {
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    app.setStyle(QStringLiteral("Fusion"));
+}
+
+int RunProgram(QApplication& app, int argc, char** argv) {
+    ProgramOptions options;
+    std::string error;
+    if (!ParseProgramOptions(argc, argv, options, error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    UseCjkFont(app);
+
+    // The client, the host and the engine are shared with worker threads that nobody waits
+    // for; they stay alive until the process ends (see EndProgram).
+    auto client = std::make_shared<ServiceClient>(ServiceSettings{
+        options.serviceBase, options.proxySourceBase, TransportConfig{options.caFile}});
+    auto host = std::make_shared<WindowGrabHost>();
+    auto engine = std::make_shared<GrabEngine>(client, host);
+    auto window = std::make_unique<MainWindow>(*client, *engine, *host);
+
+    // With RAILGRAB_SCREENSHOT set (a run without a screen), the program saves a picture
+    // of the main window once start-up is complete, and ends.
+    if (const char* shot = std::getenv("RAILGRAB_SCREENSHOT"); shot && *shot) {
+        const QString path = QString::fromLocal8Bit(shot);
+        QObject::connect(window.get(), &MainWindow::startupFinished, window.get(), [&window, path] {
+            QTimer::singleShot(300, window.get(), [&window, path] {
+                const bool saved = window->grab().save(path, "PNG");
+                std::fprintf(stderr, "%s %s\n", saved ? "screenshot saved:" : "screenshot failed:",
+                             path.toLocal8Bit().constData());
+                window->close();
+            });
+        });
+    }
+    window->show();
+    const int code = app.exec();
+    EndProgram(*engine, std::move(window), code);
+}
+
+void EndProgram(GrabEngine& engine, std::unique_ptr<MainWindow> window, int code) {
+    // Workers may still be inside a request, so nothing they use is destroyed: the process
+    // ends here, at once.
+    engine.StopAllWorkers();
+    window.reset();
+    std::fflush(nullptr);
+    std::quick_exit(code);
+}
+
+}  // namespace railgrab

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <memory>
+
+class QApplication;
+
+namespace railgrab {
+
+class GrabEngine;
+class MainWindow;
+
+// The whole program on an already created application: settings from the command line, the
+// one service client, the grab engine, the main window, the event loop and the exit routine.
+// Returns the process exit code.
+int RunProgram(QApplication& app, int argc, char** argv);
+
+// The exit routine, once the event loop has returned: asks every worker to stop without
+// waiting, removes the window and ends the process at once with `code`. Workers may still be
+// inside requests, so nothing they use is destroyed. The exit tests call this very routine.
+[[noreturn]] void EndProgram(GrabEngine& engine, std::unique_ptr<MainWindow> window, int code);
+
+// Every text of the program is Chinese: use a CJK font that the system ships.
+void UseCjkFont(QApplication& app);
+
+}  // namespace railgrab

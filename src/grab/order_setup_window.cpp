@@ -1,0 +1,166 @@
+#include "grab/order_setup_window.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "transport/text.h"
+#include "ui/message_box.h"
+
+namespace railgrab {
+namespace {
+
+template <class W>
+W* Put(QWidget* parent, const char* name, int x, int y, int w, int h) {
+    auto* widget = new W(parent);
+    widget->setObjectName(QString::fromUtf8(name));
+    widget->setGeometry(x, y, w, h);
+    return widget;
+}
+
+void Caption(QWidget* parent, int x, int y, int w, const char* text) {
+    auto* label = new QLabel(QString::fromUtf8(text), parent);
+    label->setGeometry(x, y, w, 22);
+}
+
+constexpr std::array<const char*, 8> kSeatClasses = {"商务座", "一等座", "二等座", "软卧",
+                                                     "硬卧",   "软座",   "硬座",   "无座"};
+
+}  // namespace
+
+OrderSetupWindow::OrderSetupWindow(QWidget* parent, OrderSetupInput input)
+    : QDialog(parent), input_(std::move(input)) {
+    setObjectName(QStringLiteral("OrderSetupWindow"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::WindowModal);
+    setWindowTitle(QStringLiteral("设置抢票任务"));
+    setFixedSize(417, 366);
+    BuildLayout();
+
+    // Fill from the picked row: the station cells' first line is the station text.
+    trainCode_->setText(QString::fromStdString(input_.trainCode));
+    travelDate_->setText(QString::fromStdString(input_.travelDate));
+    fromStation_->setText(QString::fromStdString(TextLeftOf(input_.fromCell, "\n")));
+    toStation_->setText(QString::fromStdString(TextLeftOf(input_.toCell, "\n")));
+    for (const PassengerRecord& p : input_.passengers) {
+        passenger_->addItem(QString::fromStdString(p.passenger_name + "(" + p.passenger_type_name +
+                                                   "[" + p.passenger_type + "])"));
+    }
+    passenger_->setCurrentIndex(-1);
+}
+
+void OrderSetupWindow::BuildLayout() {
+    auto* train = Put<QGroupBox>(this, "分组框1", 8, 6, 401, 92);
+    train->setTitle(QStringLiteral("当前选择车次信息"));
+    Caption(train, 10, 24, 64, "当前车次：");
+    trainCode_ = Put<QLineEdit>(train, "编辑框1", 76, 24, 110, 24);
+    Caption(train, 204, 24, 64, "出发日期：");
+    travelDate_ = Put<QLineEdit>(train, "编辑框2", 272, 24, 118, 24);
+    Caption(train, 10, 58, 64, "出发站：");
+    fromStation_ = Put<QLineEdit>(train, "编辑框3", 76, 58, 110, 24);
+    Caption(train, 204, 58, 64, "到达站：");
+    toStation_ = Put<QLineEdit>(train, "编辑框4", 272, 58, 118, 24);
+
+    auto* choice = Put<QGroupBox>(this, "分组框2", 8, 102, 401, 218);
+    choice->setTitle(QStringLiteral("选择乘客"));
+    Caption(choice, 10, 24, 64, "乘客：");
+    passenger_ = Put<QComboBox>(choice, "组合框1", 76, 24, 150, 24);
+    Caption(choice, 236, 24, 40, "票种：");
+    ticketType_ = Put<QComboBox>(choice, "组合框2", 280, 24, 110, 24);
+    for (const char* item : {"成人票(1)", "儿童票(2)", "学生票(3)", "残军票(4)"}) {
+        ticketType_->addItem(QString::fromUtf8(item));
+    }
+    ticketType_->setCurrentIndex(-1);
+    Caption(choice, 10, 56, 64, "证件类型：");
+    idType_ = Put<QLineEdit>(choice, "编辑框5", 76, 56, 130, 24);
+    Caption(choice, 212, 56, 64, "证件号码：");
+    idNo_ = Put<QLineEdit>(choice, "编辑框6", 280, 56, 110, 24);
+    Caption(choice, 10, 88, 64, "座位类型：");
+    for (std::size_t i = 0; i < seatClasses_.size(); ++i) {
+        const std::string name = "选择框" + std::to_string(i + 1);
+        const int x = 76 + static_cast<int>(i % 4) * 80;
+        const int y = 88 + static_cast<int>(i / 4) * 26;
+        QCheckBox* box = Put<QCheckBox>(choice, name.c_str(), x, y, 78, 24);
+        box->setText(QString::fromUtf8(kSeatClasses[i]));
+        connect(box, &QCheckBox::clicked, this, [this, box] { OnSeatClassClicked(box); });
+        seatClasses_[i] = box;
+    }
+    Caption(choice, 10, 146, 64, "卧铺席位：");
+    auto* berth = Put<QComboBox>(choice, "组合框3", 76, 146, 70, 24);
+    for (const char* item : {"上铺", "中铺", "下铺"}) berth->addItem(QString::fromUtf8(item));
+    Caption(choice, 160, 146, 64, "高铁座位：");
+    auto* seat = Put<QComboBox>(choice, "组合框4", 226, 146, 60, 24);
+    for (const char* item : {"1A", "1B", "1C", "1D"}) seat->addItem(QString::fromUtf8(item));
+    Caption(choice, 292, 146, 100, "仅限一、二等座");
+    Caption(choice, 10, 182, 92, "当前抢票顺序：");
+    seatOrder_ = Put<QLabel>(choice, "透明标签13", 104, 182, 290, 24);
+
+    auto* confirm = Put<QPushButton>(this, "超级按钮2", 110, 328, 80, 30);
+    confirm->setText(QStringLiteral("确认"));
+    auto* back = Put<QPushButton>(this, "超级按钮1", 228, 328, 80, 30);
+    back->setText(QStringLiteral("返回"));
+
+    connect(passenger_, &QComboBox::activated, this, &OrderSetupWindow::OnPassengerPicked);
+    connect(confirm, &QPushButton::clicked, this, &OrderSetupWindow::OnConfirmClicked);
+    connect(back, &QPushButton::clicked, this, &OrderSetupWindow::close);
+}
+
+std::string OrderSetupWindow::UpdatedSeatOrder(const std::string& seatOrder,
+                                               const std::string& seatClass, bool ticked) {
+    std::vector<std::string> pieces = SplitText(seatOrder, ",");
+    for (auto it = pieces.begin(); it != pieces.end(); ++it) {
+        if (it->find(seatClass) != std::string::npos) {
+            pieces.erase(it);
+            break;
+        }
+    }
+    std::string result;
+    for (const std::string& piece : pieces) result += piece + ",";
+    if (ticked) result += seatClass + "| ,";
+    return result;
+}
+
+void OrderSetupWindow::OnPassengerPicked(int index) {
+    const std::string name = TextLeftOf(passenger_->itemText(index).toStdString(), "(");
+    if (!input_.findIdentity) return;
+    if (const auto identity = input_.findIdentity(name)) {
+        idType_->setText(QString::fromStdString(identity->idType));
+        idNo_->setText(QString::fromStdString(identity->idNo));
+    }
+}
+
+void OrderSetupWindow::OnSeatClassClicked(QCheckBox* box) {
+    seatOrder_->setText(QString::fromStdString(UpdatedSeatOrder(
+        seatOrder_->text().toStdString(), box->text().toStdString(), box->isChecked())));
+}
+
+void OrderSetupWindow::OnConfirmClicked() {
+    if (trainCode_->text().isEmpty() || travelDate_->text().isEmpty() ||
+        fromStation_->text().isEmpty() || toStation_->text().isEmpty()) {
+        ShowMessage(this, "列车信息不完整,请重新确认！");
+        return;
+    }
+    if (passenger_->currentText().isEmpty() || idType_->text().isEmpty() ||
+        idNo_->text().isEmpty()) {
+        ShowMessage(this, "乘车人信息不完整,请重新确认！");
+        return;
+    }
+    if (ticketType_->currentIndex() < 0) {
+        ShowMessage(this, "请选择车票类型！");
+        return;
+    }
+    if (seatOrder_->text().isEmpty()) {
+        ShowMessage(this, "请选择座位类型！");
+        return;
+    }
+    emit taskConfirmed({trainCode_->text(), fromStation_->text(), toStation_->text(),
+                        travelDate_->text(), passenger_->currentText(), ticketType_->currentText(),
+                        idType_->text() + QStringLiteral("(") + idNo_->text() + QStringLiteral(")"),
+                        seatOrder_->text(), QString()});
+    close();
+}
+
+}  // namespace railgrab

@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QDialog>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "service/records.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+
+namespace railgrab {
+
+// A passenger's identity as the contact list shows it: document type name with its code in
+// square brackets, and the document number.
+struct PassengerIdentity {
+    std::string idType;
+    std::string idNo;
+};
+
+// What the order setup window is opened with: the picked grid row's cells as they stand
+// (station cells hold the station text, a line break and a time), the travel date and the
+// account's passengers, and a lookup into the contact list.
+struct OrderSetupInput {
+    std::string trainCode;
+    std::string travelDate;  // yyyy-MM-dd
+    std::string fromCell;
+    std::string toCell;
+    std::vector<PassengerRecord> passengers;
+    std::function<std::optional<PassengerIdentity>(const std::string& name)> findIdentity;
+};
+
+// The dialog that turns a train row into a grab task: passenger, ticket type and the seat
+// classes in the order the user ticks them. Opened window-modal with open(), so the caller
+// (and a test) is never blocked; it deletes itself when closed.
+class OrderSetupWindow : public QDialog {
+    Q_OBJECT
+
+  public:
+    OrderSetupWindow(QWidget* parent, OrderSetupInput input);
+
+    // The seat order text: each ticked class followed by "| ,", in ticking order.
+    static std::string UpdatedSeatOrder(const std::string& seatOrder, const std::string& seatClass,
+                                        bool ticked);
+
+  signals:
+    // The nine columns of the new grab task row.
+    void taskConfirmed(const QStringList& columns);
+
+  private:
+    void BuildLayout();
+    void OnPassengerPicked(int index);
+    void OnSeatClassClicked(QCheckBox* box);
+    void OnConfirmClicked();
+
+    OrderSetupInput input_;
+    QLineEdit* trainCode_ = nullptr;           // 编辑框1
+    QLineEdit* travelDate_ = nullptr;          // 编辑框2
+    QLineEdit* fromStation_ = nullptr;         // 编辑框3
+    QLineEdit* toStation_ = nullptr;           // 编辑框4
+    QComboBox* passenger_ = nullptr;           // 组合框1
+    QComboBox* ticketType_ = nullptr;          // 组合框2
+    QLineEdit* idType_ = nullptr;              // 编辑框5
+    QLineEdit* idNo_ = nullptr;                // 编辑框6
+    std::array<QCheckBox*, 8> seatClasses_{};  // 选择框1 .. 选择框8
+    QLabel* seatOrder_ = nullptr;              // 透明标签13
+};
+
+}  // namespace railgrab

@@ -1,0 +1,76 @@
+#include "ui/widget_placing.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QTabWidget>
+#include <QTreeWidget>
+#include <vector>
+
+namespace railgrab {
+namespace {
+
+// Keeps a page's canvas aligned with the tab control's top-left corner, wherever the tab
+// control's style puts the page.
+class CanvasAligner : public QObject {
+  public:
+    CanvasAligner(QTabWidget* tabs, QWidget* page, QWidget* canvas)
+        : QObject(page), tabs_(tabs), page_(page), canvas_(canvas) {}
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const auto type = event->type();
+        if (watched == page_ &&
+            (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)) {
+            canvas_->move(-page_->mapTo(tabs_, QPoint(0, 0)));
+        }
+        return false;
+    }
+
+  private:
+    QTabWidget* tabs_;
+    QWidget* page_;
+    QWidget* canvas_;
+};
+
+}  // namespace
+
+void WidenToText(QWidget* widget) {
+    widget->ensurePolished();
+    int needed = 0;
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        const QRect box = label->fontMetrics().boundingRect(QRect(0, 0, 10000, 10000),
+                                                            Qt::AlignLeft, label->text());
+        needed = box.width() + 2 * label->margin() + 2;
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        needed = button->sizeHint().width();
+    }
+    if (needed > widget->width()) widget->resize(needed, widget->height());
+}
+
+QWidget* AddCanvasPage(QTabWidget* tabs, const std::string& text, const std::string& hint) {
+    auto* page = new QWidget;
+    const int index = tabs->addTab(page, QString::fromStdString(text));
+    tabs->setTabToolTip(index, QString::fromStdString(hint));
+    auto* canvas = new QWidget(page);
+    canvas->setGeometry(0, 0, tabs->width(), tabs->height());
+    page->installEventFilter(new CanvasAligner(tabs, page, canvas));
+    return canvas;
+}
+
+void SetUpReportColumns(QTreeWidget* list,
+                        const std::vector<std::pair<std::string, int>>& columns) {
+    list->setColumnCount(static_cast<int>(columns.size()));
+    QStringList headers;
+    for (const auto& column : columns) headers << QString::fromStdString(column.first);
+    list->setHeaderLabels(headers);
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+        list->setColumnWidth(c, columns[static_cast<std::size_t>(c)].second);
+    }
+    list->setRootIsDecorated(false);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->header()->setStretchLastSection(false);
+}
+
+}  // namespace railgrab

@@ -1,0 +1,101 @@
+#include "ui/window_grab_host.h"
+
+#include <utility>
+
+namespace railgrab {
+
+void WindowGrabHost::Attach(std::shared_ptr<WindowBridge> bridge, Sinks sinks) {
+    const std::lock_guard lock(mutex_);
+    bridge_ = std::move(bridge);
+    sinks_ = std::move(sinks);
+}
+
+void WindowGrabHost::Detach() {
+    const std::lock_guard lock(mutex_);
+    bridge_.reset();
+    sinks_ = {};
+    rows_.clear();
+    proxyOn_ = false;
+    proxyCountText_.clear();
+    backTrainDate_.clear();
+}
+
+void WindowGrabHost::SetGrabRows(std::vector<std::vector<std::string>> rows) {
+    const std::lock_guard lock(mutex_);
+    rows_ = std::move(rows);
+}
+
+void WindowGrabHost::SetProxyControls(bool on, std::string countText) {
+    const std::lock_guard lock(mutex_);
+    proxyOn_ = on;
+    proxyCountText_ = std::move(countText);
+}
+
+void WindowGrabHost::SetBackTrainDate(std::string date) {
+    const std::lock_guard lock(mutex_);
+    backTrainDate_ = std::move(date);
+}
+
+int WindowGrabHost::GrabRowCount() {
+    const std::lock_guard lock(mutex_);
+    return static_cast<int>(rows_.size());
+}
+
+std::vector<std::string> WindowGrabHost::GrabRow(int rowIndex) {
+    const std::lock_guard lock(mutex_);
+    if (rowIndex < 1 || rowIndex > static_cast<int>(rows_.size())) return {};
+    return rows_[static_cast<std::size_t>(rowIndex - 1)];
+}
+
+bool WindowGrabHost::ProxyGrabbingOn() {
+    const std::lock_guard lock(mutex_);
+    return proxyOn_;
+}
+
+std::string WindowGrabHost::ProxyCountText() {
+    const std::lock_guard lock(mutex_);
+    return proxyCountText_;
+}
+
+std::string WindowGrabHost::BackTrainDate() {
+    const std::lock_guard lock(mutex_);
+    return backTrainDate_;
+}
+
+void WindowGrabHost::Post(std::function<void()> work) {
+    std::shared_ptr<WindowBridge> bridge;
+    {
+        const std::lock_guard lock(mutex_);
+        bridge = bridge_;
+    }
+    if (bridge) bridge->Post(std::move(work));
+}
+
+void WindowGrabHost::AppendLog(const std::string& line) {
+    std::function<void(const std::string&)> sink;
+    {
+        const std::lock_guard lock(mutex_);
+        sink = sinks_.appendLog;
+    }
+    if (sink) Post([sink, line] { sink(line); });
+}
+
+void WindowGrabHost::ShowAttemptCount(std::int64_t count) {
+    std::function<void(std::int64_t)> sink;
+    {
+        const std::lock_guard lock(mutex_);
+        sink = sinks_.showAttemptCount;
+    }
+    if (sink) Post([sink, count] { sink(count); });
+}
+
+void WindowGrabHost::EnableStartButton() {
+    std::function<void()> sink;
+    {
+        const std::lock_guard lock(mutex_);
+        sink = sinks_.enableStartButton;
+    }
+    if (sink) Post(sink);
+}
+
+}  // namespace railgrab

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "grab/grab_host.h"
+#include "ui/window_bridge.h"
+
+namespace railgrab {
+
+// The grab engine's view of the main window. Reads come from a copy of the grab list and the
+// proxy controls that the window thread refreshes whenever they change, so a worker never
+// waits for the window thread (and cannot deadlock with it). Writes are posted to the window.
+// The host outlives the window: after Detach, reads are empty and writes are dropped.
+class WindowGrabHost : public GrabHost {
+  public:
+    // What the window thread does with the posted writes.
+    struct Sinks {
+        std::function<void(const std::string&)> appendLog;
+        std::function<void(std::int64_t)> showAttemptCount;
+        std::function<void()> enableStartButton;
+    };
+
+    void Attach(std::shared_ptr<WindowBridge> bridge, Sinks sinks);
+    void Detach();
+
+    // Window thread: the current state of the controls the engine reads.
+    void SetGrabRows(std::vector<std::vector<std::string>> rows);
+    void SetProxyControls(bool on, std::string countText);
+    void SetBackTrainDate(std::string date);
+
+    int GrabRowCount() override;
+    std::vector<std::string> GrabRow(int rowIndex) override;
+    bool ProxyGrabbingOn() override;
+    std::string ProxyCountText() override;
+    std::string BackTrainDate() override;
+    void AppendLog(const std::string& line) override;
+    void ShowAttemptCount(std::int64_t count) override;
+    void EnableStartButton() override;
+
+  private:
+    void Post(std::function<void()> work);
+
+    std::mutex mutex_;
+    std::shared_ptr<WindowBridge> bridge_;
+    Sinks sinks_;
+    std::vector<std::vector<std::string>> rows_;
+    bool proxyOn_ = false;
+    std::string proxyCountText_;
+    std::string backTrainDate_;
+};
+
+}  // namespace railgrab

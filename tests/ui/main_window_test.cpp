@@ -1,0 +1,572 @@
+// The main window and the order setup window driven as a person would, against the simulated
+// service (real TLS, real proxies) on the offscreen platform.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <memory>
+
+#include "grab/order_setup_window.h"
+#include "simulator.h"
+#include "ui/title_clock.h"
+#include "ui_harness.h"
+
+using namespace railgrab;
+using namespace railgrab::testing;
+
+namespace {
+
+constexpr const char* kUser = "uitester";
+constexpr const char* kPassword = "Right-pass-1";
+
+railsim::Train Train(const std::string& code, const std::string& depart,
+                     std::map<std::string, int> seats) {
+    railsim::Train t;
+    t.code = code;
+    t.trainNo = "24000000" + code + "0I";
+    t.from = "VNP";
+    t.to = "AOH";
+    t.depart = depart;
+    t.arrive = "13:28";
+    t.duration = "04:28";
+    t.toNo = "05";
+    t.seats = std::move(seats);
+    return t;
+}
+
+railsim::Scenario UiScenario() {
+    railsim::Scenario s;
+    railsim::Account account;
+    account.userName = kUser;
+    account.password = kPassword;
+    for (const auto& [name, id] :
+         {std::pair{"王建国", "110105198503122316"}, std::pair{"李秀英", "310104199007080468"},
+          std::pair{"陈思雨", "440304200309150820"}}) {
+        railsim::Passenger p;
+        p.name = name;
+        p.idNo = id;
+        account.passengers.push_back(p);
+    }
+    s.accounts.push_back(account);
+    s.trains = {Train("G1", "07:00", {{"二等座", 0}, {"一等座", 0}}),
+                Train("G3", "08:00", {{"商务座", 3}, {"一等座", 20}, {"二等座", 200}}),
+                Train("G5", "09:00", {{"二等座", 12}})};
+    s.captchaRightTiles = {2, 6};  // 透明标签8 and 透明标签12
+    s.queueSeconds = 1;
+    s.proxyCount = 3;
+    s.maxCancelsPerDay = 1000;
+    s.stationNames = {{"VNP", "北京南"}, {"AOH", "上海虹桥"}};
+    return s;
+}
+
+QDate TravelDate() {
+    return QDate::currentDate().addDays(2);
+}
+
+std::string TravelDateText() {
+    return TravelDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+}
+
+QStringList Column(QTreeWidget* list, int column) {
+    QStringList texts;
+    for (int r = 0; r < list->topLevelItemCount(); ++r)
+        texts << list->topLevelItem(r)->text(column);
+    return texts;
+}
+
+QStringList ComboItems(QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+}
+
+// A person's double click on a grid cell: a click, then the second press that the system
+// reports as a double click.
+void DoubleClickCell(QTableWidget* grid, int row, int column) {
+    const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+}
+
+int CaptchaFetches(const railsim::Simulator& sim) {
+    int n = 0;
+    for (const auto& e : sim.Events()) n += e.path.find("getPassCodeNew") != std::string::npos;
+    return n;
+}
+
+}  // namespace
+
+class MainWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init() { TakeMessages(); }
+
+    void titleClockText_data();
+    void titleClockText();
+    void startupCoverRemovedWithProxies();
+    void startupFailsWithoutProxies();
+    void loginPanel();
+    void stationSearch_data();
+    void stationSearch();
+    void stationPickClosesList();
+    void queryFillsGrid();
+    void orderSetupWindowChecks();
+    void wholeRoadFromLoginToCancel();
+
+  private:
+    std::unique_ptr<ProgramUnderTest> Started();
+    void LogIn(ProgramUnderTest& program);
+    void Query(MainWindow* window, const char* from, const char* to);
+
+    QTemporaryDir stateDir_;
+    std::unique_ptr<railsim::Simulator> sim_;
+};
+
+void MainWindowTest::initTestCase() {
+    QVERIFY(stateDir_.isValid());
+    railsim::SimOptions options;
+    options.stateDir = stateDir_.path().toStdString();
+    options.scenario = UiScenario();
+    sim_ = std::make_unique<railsim::Simulator>(options);
+    CaptureMessages();
+}
+
+void MainWindowTest::cleanupTestCase() {
+    sim_.reset();
+}
+
+std::unique_ptr<ProgramUnderTest> MainWindowTest::Started() {
+    auto program = StartProgram(sim_->ServiceBase(), sim_->ProviderBase(), sim_->CaFile(), 30);
+    QSignalSpy started(program->window.get(), &MainWindow::startupFinished);
+    if (!started.wait(10000)) qFatal("start-up did not finish");
+    return program;
+}
+
+void MainWindowTest::titleClockText_data() {
+    QTest::addColumn<int>("hour");
+    QTest::addColumn<int>("minute");
+    QTest::addColumn<int>("second");
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("all parts") << 10 << 3 << 7 << "2019年2月1日10时3分7秒";
+    QTest::newRow("full hour") << 10 << 0 << 0 << "2019年2月1日10时";
+    QTest::newRow("minutes") << 9 << 5 << 0 << "2019年2月1日9时5分";
+    QTest::newRow("midnight") << 0 << 0 << 0 << "2019年2月1日";
+}
+
+void MainWindowTest::titleClockText() {
+    QFETCH(int, hour);
+    QFETCH(int, minute);
+    QFETCH(int, second);
+    QFETCH(QString, tail);
+    const DateTimeValue when{2019, 2, 1, hour, minute, second};
+    QCOMPARE(QString::fromStdString(TitleClockText(when)),
+             QStringLiteral("Tiellen购票软件 当前版本：V3.0           ") + tail);
+}
+
+void MainWindowTest::startupCoverRemovedWithProxies() {
+    auto program = StartProgram(sim_->ServiceBase(), sim_->ProviderBase(), sim_->CaFile(), 100);
+    MainWindow* window = program->window.get();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Tiellen购票软件 当前版本：V2.0"));
+    auto* status = Control<QLabel>(window, "标签5");
+    QCOMPARE(status->text(), QStringLiteral("软件启动中。。。"));
+    QVERIFY(!Control<QFrame>(window, "外形框1")->isVisible());
+    QVERIFY(!Control<QGroupBox>(window, "分组框7")->isVisible());
+    SaveShot(window, "ui-startup-cover");
+
+    QSignalSpy ticks(Control<QTimer>(window, "时钟3"), &QTimer::timeout);
+    QSignalSpy started(window, &MainWindow::startupFinished);
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("加载IP代理数据。。。"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(started.count() == 1, 10000);
+    // The pool arrives within the first ticks; the cover still stays until the fifth.
+    QCOMPARE(ticks.count(), 5);
+    QCOMPARE(status->text(), QStringLiteral("数据加载完毕，启动中。。。"));
+    for (const char* part : {"标签2", "标签3", "标签4", "标签5", "图片框3"}) {
+        QVERIFY2(!Control<QWidget>(window, part)->isVisible(), part);
+    }
+    QVERIFY(!Control<QTimer>(window, "时钟3")->isActive());
+    QCOMPARE(Control<QPlainTextEdit>(window, "编辑框5")->toPlainText(),
+             QStringLiteral("欢迎使用本软件，请多提意见！\n"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        window->windowTitle().startsWith(QStringLiteral("Tiellen购票软件 当前版本：V3.0")), 3000);
+    QVERIFY(TakeMessages().empty());
+}
+
+void MainWindowTest::startupFailsWithoutProxies() {
+    // A provider that cannot be reached leaves the pool empty.
+    auto program = StartProgram(sim_->ServiceBase(), "http://127.0.0.1:1", sim_->CaFile(), 20);
+    MainWindow* window = program->window.get();
+    QSignalSpy ticks(Control<QTimer>(window, "时钟3"), &QTimer::timeout);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+    QCOMPARE(ticks.count(), 11);
+    QCOMPARE(TakeMessages(), std::vector<std::string>{"代理IP参数获取失败，重启软件！"});
+    QTest::qWait(100);  // no further tick, no second message
+    QCOMPARE(ticks.count(), 11);
+    QVERIFY(TakeMessages().empty());
+}
+
+void MainWindowTest::LogIn(ProgramUnderTest& program) {
+    MainWindow* window = program.window.get();
+    Control<QLineEdit>(window, "编辑框1")->setText(QString::fromUtf8(kUser));
+    Control<QLineEdit>(window, "编辑框2")->setText(QString::fromUtf8(kPassword));
+    auto* panel = Control<QFrame>(window, "外形框1");
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮1"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->isEnabled(), 10000);
+    for (const char* tile : {"透明标签8", "透明标签12"}) {
+        QTest::mousePress(Control<QLabel>(window, tile), Qt::LeftButton);
+    }
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮3"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(Control<QTreeWidget>(window, "超级列表框1")->topLevelItemCount(), 3,
+                              10000);
+}
+
+void MainWindowTest::loginPanel() {
+    auto program = Started();
+    MainWindow* window = program->window.get();
+    auto* account = Control<QLineEdit>(window, "编辑框1");
+    auto* password = Control<QLineEdit>(window, "编辑框2");
+    auto* login = Control<QPushButton>(window, "超级按钮1");
+    auto* confirm = Control<QPushButton>(window, "超级按钮3");
+    auto* panel = Control<QFrame>(window, "外形框1");
+    auto* picture = Control<QLabel>(window, "图片框1");
+    auto* wrongTile = Control<QLabel>(window, "透明标签7");
+    QCOMPARE(password->echoMode(), QLineEdit::Password);
+
+    QTest::mouseClick(login, Qt::LeftButton);
+    QCOMPARE(TakeMessages(), std::vector<std::string>{"请输入帐号密码！"});
+    QVERIFY(!panel->isVisible());
+
+    account->setText(QString::fromUtf8(kUser));
+    password->setText(QStringLiteral("wrong-password"));
+    QTest::mouseClick(login, Qt::LeftButton);
+    QVERIFY(panel->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap().isNull() && panel->isEnabled(), 10000);
+
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QCOMPARE(TakeMessages(), std::vector<std::string>{"请选择验证码！"});
+
+    // A tile toggles; a wrong pick takes the captcha-error path with a fresh picture.
+    QTest::mousePress(wrongTile, Qt::LeftButton);
+    QTest::mousePress(wrongTile, Qt::LeftButton);
+    QCOMPARE(wrongTile->text(), QString());
+    QTest::mousePress(wrongTile, Qt::LeftButton);
+    QCOMPARE(wrongTile->text(), QStringLiteral("√"));
+    const int fetches = CaptchaFetches(*sim_);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0, 10000);
+    QCOMPARE(TakeMessages(), std::vector<std::string>{"验证码错误!请重新输入"});
+    QCOMPARE(wrongTile->text(), QString());
+    QVERIFY(!confirm->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(confirm->isEnabled(), 10000);
+    QCOMPARE(CaptchaFetches(*sim_), fetches + 1);
+
+    // Right tiles with a wrong password: nothing changes and nothing is shown.
+    QTest::mousePress(Control<QLabel>(window, "透明标签8"), Qt::LeftButton);
+    QTest::mousePress(Control<QLabel>(window, "透明标签12"), Qt::LeftButton);
+    SaveShot(window, "ui-login-captcha");
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(confirm->isEnabled(), 10000);
+    QTest::qWait(50);
+    QVERIFY(TakeMessages().empty());
+    QVERIFY(panel->isVisible());
+    QCOMPARE(Control<QLabel>(window, "透明标签8")->text(), QStringLiteral("√"));
+    QVERIFY(login->isEnabled());
+
+    // The same picks with the right password log in.
+    password->setText(QString::fromUtf8(kPassword));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 10000);
+    QVERIFY(!login->isEnabled() && !account->isEnabled() && !password->isEnabled());
+    auto* contacts = Control<QTreeWidget>(window, "超级列表框1");
+    QTRY_COMPARE_WITH_TIMEOUT(contacts->topLevelItemCount(), 3, 10000);
+    QCOMPARE(Column(contacts, 0), (QStringList{"1", "2", "3"}));
+    QCOMPARE(Column(contacts, 1), (QStringList{"王建国", "李秀英", "陈思雨"}));
+    QCOMPARE(contacts->topLevelItem(0)->text(3), QStringLiteral("成人(1)"));
+    QVERIFY(contacts->topLevelItem(0)->text(4).endsWith(QStringLiteral("[1]")));
+    QCOMPARE(contacts->currentItem(), contacts->topLevelItem(0));
+    QVERIFY(TakeMessages().empty());
+}
+
+void MainWindowTest::stationSearch_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QStringList>("first");
+    const QStringList beijing = {"北京北|VAP", "北京东|BOP", "北京|BJP", "北京南|VNP",
+                                 "北京西|BXP"};
+    QTest::newRow("upper-case letters") << "BJ" << 17 << beijing;
+    QTest::newRow("lower-case letters") << "bj" << 17 << beijing;
+    QTest::newRow("Chinese name") << "北京" << 5 << beijing;
+    QTest::newRow("one letter") << "b" << 0 << QStringList();
+    QTest::newRow("mixed text") << "北b" << 0 << QStringList();
+}
+
+void MainWindowTest::stationSearch() {
+    QFETCH(QString, typed);
+    QFETCH(int, count);
+    QFETCH(QStringList, first);
+    auto program = Started();
+    auto* edit = Control<QLineEdit>(program->window.get(), "编辑框3");
+    auto* list = Control<QComboBox>(program->window.get(), "组合框1");
+    edit->setFocus();
+    // Letters are typed key by key; QTest types no Chinese, which arrives whole as from an
+    // input method.
+    if (typed.at(0).unicode() < 0x80) {
+        QTest::keyClicks(edit, typed);
+    } else {
+        edit->setText(typed);
+    }
+    QCOMPARE(edit->text(), typed);
+    QCOMPARE(list->count(), count);
+    QCOMPARE(ComboItems(list).mid(0, first.size()), first);
+    // Qt opens no empty combo box list, so an empty result leaves it closed.
+    QCOMPARE(list->view()->isVisible(), count > 0);
+}
+
+void MainWindowTest::stationPickClosesList() {
+    auto program = Started();
+    MainWindow* window = program->window.get();
+    auto* edit = Control<QLineEdit>(window, "编辑框4");
+    auto* list = Control<QComboBox>(window, "组合框2");
+    edit->setText(QStringLiteral("shanghai"));
+    const QStringList found = ComboItems(list);
+    const int row = static_cast<int>(found.indexOf(QStringLiteral("上海虹桥|AOH")));
+    QVERIFY(row >= 0);
+    QVERIFY(list->view()->isVisible());
+    // The user picks the entry in the open list.
+    list->view()->setCurrentIndex(list->model()->index(row, 0));
+    QTest::keyClick(list->view(), Qt::Key_Return);
+    QTRY_VERIFY(!list->view()->isVisible());
+    QCOMPARE(edit->text(), QStringLiteral("上海虹桥|AOH"));
+    QCOMPARE(ComboItems(list), found);
+
+    // An empty box changes nothing.
+    edit->clear();
+    QCOMPARE(ComboItems(list), found);
+    QVERIFY(!list->view()->isVisible());
+}
+
+void MainWindowTest::Query(MainWindow* window, const char* from, const char* to) {
+    Control<QDateEdit>(window, "日期框1")->setDate(TravelDate());
+    Control<QLineEdit>(window, "编辑框3")->setText(QString::fromUtf8(from));
+    Control<QLineEdit>(window, "编辑框4")->setText(QString::fromUtf8(to));
+    auto* button = Control<QPushButton>(window, "超级按钮4");
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 15000);
+}
+
+void MainWindowTest::queryFillsGrid() {
+    auto program = Started();
+    MainWindow* window = program->window.get();
+    auto* grid = Control<QTableWidget>(window, "高级表格1");
+    auto* caption = Control<QGroupBox>(window, "分组框2");
+    auto* date = Control<QDateEdit>(window, "日期框1");
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->item(0, 13)->text(), QStringLiteral("能否购票"));
+
+    date->setDate(QDate::currentDate().addDays(-1));
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮4"), Qt::LeftButton);
+    QCOMPARE(TakeMessages(), std::vector<std::string>{"出发时间不能早于今天！"});
+    date->setDate(TravelDate());
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮4"), Qt::LeftButton);
+    QCOMPARE(TakeMessages(), std::vector<std::string>{"请选择站点"});
+    QCOMPARE(caption->title(), QStringLiteral("列车查询结果"));
+
+    Query(window, "北京南|VNP", "上海虹桥|AOH");
+    QVERIFY(TakeMessages().empty());
+    QCOMPARE(caption->title(), QStringLiteral("出发日期:") + TravelDate().toString("yyyy-MM-dd") +
+                                   QStringLiteral("  北京南->上海虹桥(共查询到3趟列车)"));
+    QCOMPARE(grid->rowCount(), 4);
+    QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("G1"));
+    QCOMPARE(grid->item(1, 1)->text(), QStringLiteral("北京南|VNP\n07:00"));
+    QCOMPARE(grid->item(1, 13)->text(), QStringLiteral("×"));
+    QCOMPARE(grid->item(2, 13)->text(), QStringLiteral("√"));
+    for (int c = 0; c < 14; ++c) {
+        QCOMPARE(grid->item(1, c)->background().color(), QColor(128, 128, 128));
+        QCOMPARE(grid->item(2, c)->background().style(), Qt::NoBrush);
+    }
+    QCOMPARE(grid->rowHeight(2), 40);
+    QCOMPARE(grid->columnWidth(1), 80);
+    SaveShot(window, "ui-query-results");
+
+    // Not logged in: a double click on a train asks for the login.
+    DoubleClickCell(grid, 2, 0);
+    QCOMPARE(TakeMessages(), std::vector<std::string>{"请先登录Tiellen帐号！"});
+    QVERIFY(window->findChild<OrderSetupWindow*>() == nullptr);
+}
+
+void MainWindowTest::orderSetupWindowChecks() {
+    OrderSetupInput input;
+    input.trainCode = "G5";
+    input.travelDate = "2019-02-01";
+    input.fromCell = "北京南|VNP\n09:00";
+    input.toCell = "上海虹桥|AOH\n13:28";
+    PassengerRecord p;
+    p.passenger_name = "王建国";
+    p.passenger_type = "1";
+    p.passenger_type_name = "成人";
+    input.passengers = {p};
+    input.findIdentity = [](const std::string& name) -> std::optional<PassengerIdentity> {
+        if (name != "王建国") return std::nullopt;
+        return PassengerIdentity{"中国居民身份证[1]", "110105198503122316"};
+    };
+    auto* window = new OrderSetupWindow(nullptr, input);
+    QPointer<OrderSetupWindow> alive(window);
+    QSignalSpy confirmed(window, &OrderSetupWindow::taskConfirmed);
+    window->open();
+    auto* seatOrder = Control<QLabel>(window, "透明标签13");
+    auto* first = Control<QCheckBox>(window, "选择框2");
+    auto* second = Control<QCheckBox>(window, "选择框3");
+    auto* confirm = Control<QPushButton>(window, "超级按钮2");
+    QCOMPARE(Control<QLineEdit>(window, "编辑框3")->text(), QStringLiteral("北京南|VNP"));
+
+    // Ticking moves a class to the end, unticking removes it.
+    for (QCheckBox* box : {first, second, first, first}) QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(seatOrder->text(), QStringLiteral("二等座| ,一等座| ,"));
+
+    // The confirm checks in their order; each failure keeps the window open.
+    Control<QLineEdit>(window, "编辑框1")->clear();
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    Control<QLineEdit>(window, "编辑框1")->setText(QStringLiteral("G5"));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    auto* passenger = Control<QComboBox>(window, "组合框1");
+    passenger->setCurrentIndex(0);
+    emit passenger->activated(0);
+    QCOMPARE(Control<QLineEdit>(window, "编辑框5")->text(), QStringLiteral("中国居民身份证[1]"));
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    Control<QComboBox>(window, "组合框2")->setCurrentIndex(2);
+    for (QCheckBox* box : {first, second}) QTest::mouseClick(box, Qt::LeftButton);
+    QCOMPARE(seatOrder->text(), QString());
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QCOMPARE(TakeMessages(), (std::vector<std::string>{"列车信息不完整,请重新确认！",
+                                                       "乘车人信息不完整,请重新确认！",
+                                                       "请选择车票类型！", "请选择座位类型！"}));
+    QCOMPARE(confirmed.count(), 0);
+    QVERIFY(window->isVisible());
+    SaveShot(window, "ui-order-setup");
+
+    QTest::mouseClick(Control<QCheckBox>(window, "选择框8"), Qt::LeftButton);
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QCOMPARE(confirmed.count(), 1);
+    QCOMPARE(confirmed.at(0).at(0).toStringList(),
+             (QStringList{"G5", "北京南|VNP", "上海虹桥|AOH", "2019-02-01", "王建国(成人[1])",
+                          "学生票(3)", "中国居民身份证[1](110105198503122316)", "无座| ,", ""}));
+    QTRY_VERIFY(alive.isNull());  // closed and deleted
+}
+
+void MainWindowTest::wholeRoadFromLoginToCancel() {
+    auto program = Started();
+    MainWindow* window = program->window.get();
+    LogIn(*program);
+    Query(window, "北京南|VNP", "上海虹桥|AOH");
+    auto* grid = Control<QTableWidget>(window, "高级表格1");
+    QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("G1"));  // sold out in every class
+
+    // Double click the sold-out train and set up a task for its second class.
+    DoubleClickCell(grid, 1, 0);
+    OrderSetupWindow* setup = nullptr;
+    QTRY_VERIFY((setup = window->findChild<OrderSetupWindow*>()) != nullptr);
+    QCOMPARE(Control<QLineEdit>(setup, "编辑框1")->text(), QStringLiteral("G1"));
+    QCOMPARE(Control<QLineEdit>(setup, "编辑框2")->text(),
+             QString::fromStdString(TravelDateText()));
+    QCOMPARE(Control<QLineEdit>(setup, "编辑框4")->text(), QStringLiteral("上海虹桥|AOH"));
+    auto* passenger = Control<QComboBox>(setup, "组合框1");
+    QCOMPARE(ComboItems(passenger).size(), 3);
+    passenger->setCurrentIndex(1);
+    emit passenger->activated(1);
+    QCOMPARE(Control<QLineEdit>(setup, "编辑框6")->text(), QStringLiteral("310104199007080468"));
+    Control<QComboBox>(setup, "组合框2")->setCurrentIndex(0);
+    QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
+    QVERIFY(TakeMessages().empty());
+    auto* tabs = Control<QTabWidget>(window, "高级选择夹1");
+    QCOMPARE(tabs->currentIndex(), 1);
+    auto* tasks = Control<QTreeWidget>(window, "超级列表框2");
+    QCOMPARE(tasks->topLevelItemCount(), 1);
+    QCOMPARE(tasks->topLevelItem(0)->text(4), QStringLiteral("李秀英(成人[1])"));
+    QCOMPARE(tasks->topLevelItem(0)->text(7), QStringLiteral("二等座| ,"));
+
+    // Grab: the train stays sold out until the service releases seats.
+    auto* start = Control<QPushButton>(window, "超级按钮5");
+    auto* log = Control<QPlainTextEdit>(window, "编辑框5");
+    auto* attempts = Control<QLabel>(window, "透明标签20");
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(!start->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("抢票开始！抢票线程：")),
+                             10000);
+    QTRY_VERIFY_WITH_TIMEOUT(attempts->text().startsWith(QStringLiteral("尝试次数：")) &&
+                                 attempts->text() != QStringLiteral("尝试次数："),
+                             10000);
+    sim_->SetSeats("G1", TravelDateText(), "二等座", 5);
+    const QString success = QStringLiteral("购票成功!日期：") +
+                            QString::fromStdString(TravelDateText()) +
+                            QStringLiteral(",车次：G1,购票人：李秀英");
+    QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(success), 60000);
+    SaveShot(window, "ui-grab-success");
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮6"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 5000);
+
+    // The unpaid order counts down; cancel it.
+    tabs->setCurrentIndex(2);
+    auto* orders = Control<QTreeWidget>(window, "超级列表框3");
+    QTRY_COMPARE_WITH_TIMEOUT(orders->topLevelItemCount(), 1, 10000);
+    QCOMPARE(orders->topLevelItem(0)->text(2), QStringLiteral("G1"));
+    QCOMPARE(orders->topLevelItem(0)->text(5), QStringLiteral("李秀英"));
+    QCOMPARE(orders->topLevelItem(0)->text(9), QStringLiteral("可以"));
+    QVERIFY(orders->topLevelItem(0)->text(6).contains(QStringLiteral("车")));
+    auto* countdown = Control<QLabel>(window, "标签1");
+    const QRegularExpression counting(QStringLiteral("^([1-9][0-9]*|[0-9])分[0-9]+秒$"));
+    QTRY_VERIFY_WITH_TIMEOUT(counting.match(countdown->text()).hasMatch() &&
+                                 countdown->text() != QStringLiteral("0分0秒"),
+                             5000);
+    SaveShot(window, "ui-unfinished-order");
+
+    auto* cancel = Control<QPushButton>(window, "超级按钮7");
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QCOMPARE(TakeMessages(), std::vector<std::string>{"请选择欲取消的订单！"});
+    const std::string seq = orders->topLevelItem(0)->text(0).toStdString();
+    QVERIFY(!seq.empty());
+    orders->setCurrentItem(orders->topLevelItem(0));
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(TakeMessages(),
+                              std::vector<std::string>{"订单：" + seq + " 取消成功"}, 10000);
+    QCOMPARE(orders->topLevelItemCount(), 0);
+    QCOMPARE(countdown->text(), QStringLiteral("0秒"));
+    QVERIFY(!Control<QTimer>(window, "时钟2")->isActive());
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QFont font(QStringLiteral("Noto Sans CJK SC"));
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+    app.setStyle(QStringLiteral("Fusion"));
+    int code = 0;
+    {
+        MainWindowTest test;
+        code = QTest::qExec(&test, argc, argv);
+    }  // the simulator and its proxies stop here
+    // Workers may still be inside requests to the stopped service; end without waiting.
+    std::fflush(nullptr);
+    std::quick_exit(code);
+}
+
+#include "main_window_test.moc"

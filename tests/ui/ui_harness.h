@@ -1,0 +1,49 @@
+#pragma once
+// Builds the program's parts for a UI test: one client, engine and main window against a
+// simulated service, with short waits. Clients, hosts and engines are never destroyed
+// (workers may still be inside requests when a test ends); the test program ends with
+// quick_exit, as the program does.
+
+#include <QString>
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grab/grab_engine.h"
+#include "service/service_client.h"
+#include "ui/main_window.h"
+#include "ui/window_grab_host.h"
+
+namespace railgrab::testing {
+
+struct ProgramUnderTest {
+    std::shared_ptr<ServiceClient> client;
+    std::shared_ptr<WindowGrabHost> host;
+    std::shared_ptr<GrabEngine> engine;
+    std::unique_ptr<MainWindow> window;
+
+    ~ProgramUnderTest();
+};
+
+std::unique_ptr<ProgramUnderTest> StartProgram(const std::string& serviceBase,
+                                               const std::string& providerBase,
+                                               const std::string& caFile, int startupTickMs = 100);
+
+// The control named `name` below `root`; fails the test program when there is none.
+template <class W>
+W* Control(const QObject* root, const char* name) {
+    W* widget = root->findChild<W*>(QString::fromUtf8(name));
+    if (widget == nullptr) qFatal("no control %s", name);
+    return widget;
+}
+
+// Message boxes shown since the last call, oldest first.
+std::vector<std::string> TakeMessages();
+std::size_t PendingMessages();
+void CaptureMessages();
+
+// Saves a picture of `widget` into the build folder as `name`.png.
+void SaveShot(QWidget* widget, const char* name);
+
+}  // namespace railgrab::testing
