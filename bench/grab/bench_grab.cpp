@@ -47,6 +47,18 @@ double Median(std::vector<double> values) {
     return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
+// When the simulator logs the moment its answer was ready, that is the start of the
+// reaction; an older simulator logs only arrivals, and the query's own service time then
+// counts into the figure.
+template <typename Event>
+std::int64_t AnsweredUs(const Event& event) {
+    if constexpr (requires { event.answeredUs; }) {
+        return event.answeredUs != 0 ? event.answeredUs : event.timeUs;
+    } else {
+        return event.timeUs;
+    }
+}
+
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
@@ -273,7 +285,7 @@ void BM_Reaction(benchmark::State& st) {
                 return e.path == "/otn/login/checkUser";
             });
             if (order == events.end()) continue;
-            reactions.push_back(static_cast<double>(order->timeUs - shown->answeredUs) / 1000.0);
+            reactions.push_back(static_cast<double>(order->timeUs - AnsweredUs(*shown)) / 1000.0);
         }
         const double reaction = Median(reactions);
         st.counters["reaction_ms"] = reaction;

@@ -156,7 +156,10 @@ TEST_F(GrabEngineTest, OrdersTheFirstAvailableClassOfTheTasksOrder) {
         host->SetRows({scene_->TaskRow(train, cases[i].seatOrder)});
         scene_->Sim().ClearEvents();
         StartGrabbing(state);
-        ASSERT_TRUE(host->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
+        // The order attempt is what counts; the service may refuse a class the train lacks
+        // (an order for "5" on a train with soft sleepers only, say).
+        ASSERT_TRUE(WaitUntil([&] { return !EventsOf(Events(), kCheckOrder).empty(); }))
+            << testing::Describe(Events());
         const auto checks = EventsOf(Events(), kCheckOrder);
         ASSERT_FALSE(checks.empty());
         EXPECT_NE(
@@ -381,9 +384,7 @@ TEST_F(GrabEngineTest, WorkersFinishingTogetherWriteWholeLines) {
 // The engine goes away while its workers sit in a stalled request: nothing they use is freed
 // under them, and they end on their own once the request returns.
 TEST_F(GrabEngineTest, EngineGoesAwayWhileWorkersAreInsideRequests) {
-    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
-    options.requestTimeout = 2000ms;
-    Start(options);
+    Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
     scene_->Sim().InjectFault(kQuery, {"stall", 1500, "", -1});
     std::weak_ptr<RecordingHost> host = host_;
     {

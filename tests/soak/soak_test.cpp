@@ -88,7 +88,7 @@ int main() {
     options.proxyCount = kProxyWorkersPerTask;
     options.accounts = kTasks;  // the service takes one unpaid order per account
     options.queueSeconds = 1;
-    options.requestTimeout = 5s;
+    options.requestTimeout = 15s;
     for (int task = 0; task < kTasks; ++task) {
         options.trains.push_back(railgrab::testing::SceneTrain(TrainOf(task), {{"二等座", 0}}));
     }

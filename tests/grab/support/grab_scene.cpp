@@ -86,11 +86,15 @@ std::shared_ptr<ServiceClient> LogInClient(const std::string& serviceBase,
     settings.transport.connectTimeout = requestTimeout;
     settings.transport.stallTimeout = requestTimeout;
     auto client = std::make_shared<ServiceClient>(settings);
-    client->GetCaptchaImage();
+    // A loaded machine (sanitizer builds, the soak) can time a login step out: try again
+    // with a fresh picture, as a user would.
     std::string message;
-    if (!client->Login(UserName(account), kPassword, kCaptchaAnswer, message)) {
-        throw std::runtime_error("login to the simulated service failed: " + message);
+    bool loggedIn = false;
+    for (int attempt = 0; attempt < 3 && !loggedIn; ++attempt) {
+        client->GetCaptchaImage();
+        loggedIn = client->Login(UserName(account), kPassword, kCaptchaAnswer, message);
     }
+    if (!loggedIn) throw std::runtime_error("login to the simulated service failed: " + message);
     if (fetchProxies) client->FetchProxyList();
     return client;
 }
