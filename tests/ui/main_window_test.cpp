@@ -68,7 +68,7 @@ railsim::Scenario UiScenario() {
                 Train("G3", "08:00", {{"商务座", 3}, {"一等座", 20}, {"二等座", 200}}),
                 Train("G5", "09:00", {{"二等座", 12}})};
     s.captchaRightTiles = {2, 6};  // 透明标签8 and 透明标签12
-    s.queueSeconds = 1;
+    s.queueSeconds = 0;
     s.proxyCount = 3;
     s.maxCancelsPerDay = 1000;
     s.stationNames = {{"VNP", "北京南"}, {"AOH", "上海虹桥"}};

@@ -40,7 +40,7 @@ std::unique_ptr<ProgramUnderTest> StartProgram(const std::string& serviceBase,
     GrabTimings grab;
     grab.failedQueryPause = std::chrono::milliseconds(200);
     grab.cyclePause = std::chrono::milliseconds(200);
-    grab.orderNumberWait = std::chrono::milliseconds(200);
+    grab.orderNumberWait = std::chrono::milliseconds(500);
     program->engine = std::make_shared<GrabEngine>(program->client, program->host, grab);
     UiTimings ui;
     ui.startupTickMs = startupTickMs;
