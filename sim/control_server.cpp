@@ -31,9 +31,10 @@ auto WithJson(Fn fn) {
 json EventToJson(const Event& e) {
     json headers = json::array();
     for (const auto& [name, value] : e.headers) headers.push_back({name, value});
-    return {{"timeUs", e.timeUs}, {"method", e.method},   {"path", e.path},
-            {"query", e.query},   {"body", e.body},       {"headers", headers},
-            {"source", e.source}, {"session", e.session}, {"outcome", e.outcome}};
+    return {{"timeUs", e.timeUs},  {"answeredUs", e.answeredUs}, {"method", e.method},
+            {"path", e.path},      {"query", e.query},           {"body", e.body},
+            {"headers", headers},  {"source", e.source},         {"session", e.session},
+            {"outcome", e.outcome}};
 }
 
 std::unique_ptr<HttpListener> StartControl(Simulator& sim, int port) {

@@ -90,6 +90,7 @@ void ServiceServer::Serve(const httplib::Request& req, httplib::Response& res) {
     event.source = req.remote_addr;
     event.session = CookieValue(req, "JSESSIONID");
     Answer(req, res, event, event.query, event.body);
+    event.answeredUs = MonotonicMicros();
     events_.Add(std::move(event));
 }
 
@@ -132,7 +133,7 @@ void ServiceServer::Answer(const httplib::Request& req, httplib::Response& res, 
         } else if (fault->kind == "ban") {
             const int ms = fault->milliseconds > 0
                                ? fault->milliseconds
-                               : 1000 * std::max(1, office_.CurrentScenario().banSeconds);
+                               : 1000 * std::max(1, office_.Limits().banSeconds);
             limiter_.Ban(req.remote_addr,
                          RateLimiter::Clock::now() + std::chrono::milliseconds(ms));
             res.set_content(BusyAnswer(), kJsonType);
@@ -140,12 +141,11 @@ void ServiceServer::Answer(const httplib::Request& req, httplib::Response& res, 
         }
     }
     if (req.path == kQueryPath) {
-        const Scenario scenario = office_.CurrentScenario();
-        if (!limiter_.Allow(req.remote_addr, scenario.queriesPerSecondLimit, scenario.banSeconds,
+        const QueryLimits limits = office_.Limits();
+        if (!limiter_.Allow(req.remote_addr, limits.perSecond, limits.banSeconds,
                             RateLimiter::Clock::now())) {
-            const bool empty = scenario.limitAnswer == "empty";
-            res.set_content(empty ? "" : BusyAnswer(), kJsonType);
-            event.outcome = empty ? "limited: empty" : "limited: busy";
+            res.set_content(limits.emptyAnswer ? "" : BusyAnswer(), kJsonType);
+            event.outcome = limits.emptyAnswer ? "limited: empty" : "limited: busy";
             return;
         }
     }

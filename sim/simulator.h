@@ -99,7 +99,8 @@ struct Fault {
 
 // One record per request the service received.
 struct Event {
-    std::int64_t timeUs = 0;  // monotonic clock, microseconds
+    std::int64_t timeUs = 0;      // monotonic clock, microseconds
+    std::int64_t answeredUs = 0;  // same clock: when the answer was ready to go out
     std::string method;
     std::string path;
     std::string query;  // raw, after "?"

@@ -37,6 +37,12 @@ Scenario TicketOffice::CurrentScenario() const {
     return scenario_;
 }
 
+QueryLimits TicketOffice::Limits() const {
+    const std::lock_guard lock(mutex_);
+    return {scenario_.queriesPerSecondLimit, scenario_.banSeconds,
+            scenario_.limitAnswer == "empty"};
+}
+
 const std::map<std::string, std::pair<TicketOffice::Handler, bool>>& TicketOffice::Routes() {
     // path -> handler, and whether the path needs a logged-in session
     static const std::map<std::string, std::pair<Handler, bool>> routes = {

@@ -18,12 +18,20 @@
 
 namespace railsim {
 
+// What the per-address query limit needs of the scenario, without copying all of it.
+struct QueryLimits {
+    int perSecond = 0;
+    int banSeconds = 0;
+    bool emptyAnswer = false;
+};
+
 class TicketOffice {
   public:
     TicketOffice(Scenario scenario, EventLog& events);
 
     void Load(Scenario scenario);
     Scenario CurrentScenario() const;
+    QueryLimits Limits() const;
 
     ServiceReply Handle(const ServiceCall& call);
     static bool IsServicePath(const std::string& path);

@@ -112,6 +112,7 @@ TEST_F(FaultTest, EventLogRecordsEveryRequest) {
         EXPECT_GE(events[i].timeUs,
                   std::chrono::duration_cast<std::chrono::microseconds>(before.time_since_epoch())
                       .count());
+        EXPECT_GE(events[i].answeredUs, events[i].timeUs);
         if (i > 0) {
             EXPECT_GE(events[i].timeUs, events[i - 1].timeUs);
         }
