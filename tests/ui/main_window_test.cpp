@@ -546,8 +546,8 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     QVERIFY(!seq.empty());
     orders->setCurrentItem(orders->topLevelItem(0));
     QTest::mouseClick(cancel, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(TakeMessages(),
-                              std::vector<std::string>{"订单：" + seq + " 取消成功"}, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0, 10000);
+    QCOMPARE(TakeMessages(), std::vector<std::string>{"订单：" + seq + " 取消成功"});
     QCOMPARE(orders->topLevelItemCount(), 0);
     QCOMPARE(countdown->text(), QStringLiteral("0秒"));
     QVERIFY(!Control<QTimer>(window, "时钟2")->isActive());
