@@ -43,8 +43,10 @@ constexpr int kTaskRows = 10;
 constexpr int kProxiesPerRow = 30;  // the largest count the proxy box accepts
 constexpr int kWorkers = kTaskRows * (1 + kProxiesPerRow);
 constexpr int kWorkersInRequests = 300;
-constexpr int kQueryLatencyMs = 3000;  // long enough that the workers are caught inside
-constexpr int kStepBoundMs = 60000;    // no step of the script may take longer
+// Longer than the launch of all workers takes on a loaded machine, so that the first round of
+// queries is still unanswered when the last worker starts; shorter than the stall time-out.
+constexpr int kQueryLatencyMs = 20000;
+constexpr int kStepBoundMs = 60000;  // no step of the script may take longer
 constexpr char kQueryPath[] = "/otn/leftTicket/queryZ";
 
 // The state folder of the in-process service; the process never runs the service's
@@ -178,7 +180,9 @@ int main(int argc, char** argv) {
     }
 
     // The program's parts, as RunProgram builds them; only the start-up cover is quicker.
-    auto client = std::make_shared<railgrab::ServiceClient>(service.Settings());
+    railgrab::ServiceSettings settings = service.Settings();
+    settings.transport = railgrab::TransportConfig{sim.CaFile()};  // the program's time-outs
+    auto client = std::make_shared<railgrab::ServiceClient>(settings);
     auto host = std::make_shared<railgrab::WindowGrabHost>();
     auto engine = std::make_shared<railgrab::GrabEngine>(client, host);
     railgrab::UiTimings timings;
