@@ -6,24 +6,13 @@
 #include "answers.h"
 #include "order_page.h"
 #include "seat_classes.h"
+#include "split_fields.h"
 #include "ticket_office.h"
 
 namespace railsim {
 namespace {
 
 constexpr std::size_t kPagesPerSession = 32;
-
-std::vector<std::string> SplitText(const std::string& text, char sep) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == sep) {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return parts;
-}
 
 ServiceReply JsonReply(std::string body, std::string outcome) {
     ServiceReply reply;
@@ -125,11 +114,11 @@ ServiceReply TicketOffice::CheckOrderInfo(const ServiceCall& call, Session* sess
     }
     const std::string ticketStr = Param(call, "passengerTicketStr");
     const std::string oldStr = Param(call, "oldPassengerStr");
-    const auto t = SplitText(ticketStr, ',');
+    const auto t = SplitFields(ticketStr, ',');
     if (t.size() != 8 || t[1] != "0" || t[7] != "N" || oldStr.size() < 2 || oldStr.back() != '_') {
         return ErrMsg(text::kIllegalOrder);
     }
-    const auto o = SplitText(oldStr.substr(0, oldStr.size() - 1), ',');
+    const auto o = SplitFields(oldStr.substr(0, oldStr.size() - 1), ',');
     const std::string seatClass = SeatClassOfCode(t[0]);
     if (seatClass.empty() || !HasClass(page.order->train, seatClass) || t[2] < "1" || t[2] > "4" ||
         t[2].size() != 1) {

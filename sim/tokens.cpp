@@ -1,5 +1,7 @@
 #include "tokens.h"
 
+#include "split_fields.h"
+
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 #include <openssl/rand.h>
@@ -32,18 +34,6 @@ std::string Scramble(const std::string& key, const std::string& nonce, std::stri
 }
 
 constexpr std::size_t kNonceSize = 12;
-
-std::vector<std::string> Split(const std::string& text, char sep) {
-    std::vector<std::string> parts;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i <= text.size(); ++i) {
-        if (i == text.size() || text[i] == sep) {
-            parts.push_back(text.substr(start, i - start));
-            start = i + 1;
-        }
-    }
-    return parts;
-}
 
 }  // namespace
 
@@ -166,7 +156,7 @@ std::optional<TicketClaims> TokenSigner::Verify(std::string_view base64) const {
         static_cast<unsigned char>(Scramble(key_, nonce, body.substr(kNonceSize, 1))[0]);
     if (kNonceSize + 1 + len > body.size()) return std::nullopt;
     const std::string payload = Scramble(key_, nonce, body.substr(kNonceSize, 1 + len)).substr(1);
-    const auto parts = Split(payload, '|');
+    const auto parts = SplitFields(payload, '|');
     if (parts.size() != 5) return std::nullopt;
     TicketClaims claims{parts[0], parts[1], parts[2], 0};
     try {

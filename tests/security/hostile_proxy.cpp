@@ -55,7 +55,7 @@ HostileProxy::HostileProxy(Kind kind, std::string certFile, std::string keyFile)
         throw std::runtime_error("hostile proxy: cannot listen");
     }
     port_ = ntohs(addr.sin_port);
-    thread_ = std::jthread([this] { Serve(); });
+    thread_ = std::jthread([this](const std::stop_token& stop) { Serve(stop); });
 }
 
 HostileProxy::~HostileProxy() {
@@ -78,8 +78,7 @@ std::string HostileProxy::ReceivedDecrypted() const {
     return decrypted_;
 }
 
-void HostileProxy::Serve() {
-    const std::stop_token stop = thread_.get_stop_token();
+void HostileProxy::Serve(const std::stop_token& stop) {
     while (!stop.stop_requested()) {
         pollfd p{listenFd_, POLLIN, 0};
         if (::poll(&p, 1, 50) <= 0) continue;

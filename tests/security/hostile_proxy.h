@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -27,7 +28,7 @@ class HostileProxy {
     int Connections() const { return connections_; }
 
   private:
-    void Serve();
+    void Serve(const std::stop_token& stop);
     void Handle(int fd);
 
     Kind kind_;
