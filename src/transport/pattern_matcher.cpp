@@ -18,8 +18,17 @@ struct CodeDeleter {
 struct MatchDataDeleter {
     void operator()(pcre2_match_data* data) const { pcre2_match_data_free(data); }
 };
+struct MatchContextDeleter {
+    void operator()(pcre2_match_context* context) const { pcre2_match_context_free(context); }
+};
 using CodePtr = std::unique_ptr<pcre2_code, CodeDeleter>;
 using MatchDataPtr = std::unique_ptr<pcre2_match_data, MatchDataDeleter>;
+using MatchContextPtr = std::unique_ptr<pcre2_match_context, MatchContextDeleter>;
+
+// Work allowed for finding one match. Lazy groups over an answer that almost fits backtrack
+// without bound (the library's default allows ten million steps, seconds of CPU per answer);
+// a real answer needs a few thousand steps per match, so this leaves wide room.
+constexpr uint32_t kMatchLimit = 200000;
 
 // Length of the character at `pos` for stepping past an empty match: the UTF-8 sequence
 // length by its lead byte, or 1 for a byte that starts none.
@@ -41,6 +50,7 @@ std::size_t CharLength(std::string_view text, std::size_t pos) {
 
 bool PatternMatcher::Execute(std::string_view pattern, std::string_view text) {
     matches_.clear();
+    limitReached_ = false;
     int errorCode = 0;
     PCRE2_SIZE errorOffset = 0;
     // JavaScript flavour: \uXXXX escapes (ALT_BSUX), "$" only at the very end, "." not matching
@@ -52,15 +62,25 @@ bool PatternMatcher::Execute(std::string_view pattern, std::string_view text) {
     if (!code) return false;
     MatchDataPtr data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
     if (!data) return false;
+    MatchContextPtr context(pcre2_match_context_create(nullptr));
+    if (!context) return false;
+    pcre2_set_match_limit(context.get(), kMatchLimit);
     uint32_t groupCount = 0;
     pcre2_pattern_info(code.get(), PCRE2_INFO_CAPTURECOUNT, &groupCount);
 
     const auto* subject = reinterpret_cast<PCRE2_SPTR>(text.data());
     std::size_t start = 0;
     while (start <= text.size()) {
-        const int rc = pcre2_match(code.get(), subject, text.size(), start, 0, data.get(), nullptr);
+        const int rc =
+            pcre2_match(code.get(), subject, text.size(), start, 0, data.get(), context.get());
         if (rc == PCRE2_ERROR_NOMATCH) break;
-        if (rc < 0) {  // the pattern failed to run (match limit and the like)
+        if (rc == PCRE2_ERROR_MATCHLIMIT || rc == PCRE2_ERROR_HEAPLIMIT ||
+            rc == PCRE2_ERROR_DEPTHLIMIT) {
+            // The rest of the text is not searched; the matches before it stand.
+            limitReached_ = true;
+            break;
+        }
+        if (rc < 0) {  // the pattern failed to run
             matches_.clear();
             return false;
         }

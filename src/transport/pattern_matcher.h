@@ -11,7 +11,10 @@ namespace railgrab {
 class PatternMatcher {
 public:
     // Runs `pattern` over `text`, keeping every match. False when the pattern does not compile.
+    // The search for one match has a bounded amount of work: where a match would need more,
+    // the search ends there, keeps the matches before it and sets LimitReached().
     bool Execute(std::string_view pattern, std::string_view text);
+    bool LimitReached() const { return limitReached_; }
     int MatchCount() const;
     // Match i and group j count from 1; out of range gives the empty text.
     std::string MatchText(int i) const;
@@ -23,6 +26,7 @@ private:
         std::vector<std::string> groups;
     };
     std::vector<Match> matches_;
+    bool limitReached_ = false;
 };
 
 // The train_date text of the queue-count request for a time value in milliseconds since

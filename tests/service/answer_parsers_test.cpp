@@ -220,6 +220,31 @@ TEST(Passengers, TwoAndThreePassengersInAnswerOrder) {
     }
 }
 
+// The search for each passenger has a bounded amount of work. A long list of real shape stays
+// well inside it; a tail that almost fits (names without the rest of their fields, which sends
+// the lazy groups into endless backtracking) ends the search there and keeps what came before.
+TEST(Passengers, BoundedSearchReadsLongListsAndStopsOnAnAlmostFittingTail) {
+    std::vector<std::string> objects;
+    for (int i = 0; i < 200; ++i) {
+        objects.push_back(PassengerObject("乘客" + std::to_string(i) + std::string(300, 'x'),
+                                          "ID" + std::to_string(i), "138"));
+    }
+    std::vector<PassengerRecord> passengers;
+    EXPECT_EQ("成功", ParsePassengers(PassengerAnswer(objects), passengers));
+    ASSERT_EQ(200u, passengers.size());
+    EXPECT_EQ("ID199", passengers.back().passenger_id_no);
+
+    std::string tail;
+    for (int i = 0; i < 3000; ++i) tail += R"(passenger_name":"a",sex_name":"b",)";
+    passengers.clear();
+    EXPECT_EQ("成功", ParsePassengers(PassengerAnswer({PassengerObject("甲", "ID1", "1"),
+                                                       PassengerObject("乙", "ID2", "2")}) +
+                                          tail,
+                                      passengers));
+    ASSERT_EQ(2u, passengers.size());
+    EXPECT_EQ("乙", passengers[1].passenger_name);
+}
+
 TEST(Passengers, MessageAnswerLeavesTheList) {
     std::vector<PassengerRecord> passengers(2);
     EXPECT_EQ("系统忙，请稍后重试",
