@@ -60,8 +60,13 @@ std::string ErrorPage() {
 
 ServiceServer::ServiceServer(TicketOffice& office, EventLog& events, FaultTable& faults,
                              RateLimiter& limiter, const std::string& certFile,
-                             const std::string& keyFile, int port, int threads)
-    : office_(office), events_(events), faults_(faults), limiter_(limiter) {
+                             const std::string& keyFile, int port, int threads,
+                             bool recordAnswers)
+    : office_(office),
+      events_(events),
+      faults_(faults),
+      limiter_(limiter),
+      recordAnswers_(recordAnswers) {
     auto server = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
     UseThreadPool(*server, static_cast<std::size_t>(threads));
     const auto serve = [this](const httplib::Request& req, httplib::Response& res) {
@@ -91,6 +96,7 @@ void ServiceServer::Serve(const httplib::Request& req, httplib::Response& res) {
     event.session = CookieValue(req, "JSESSIONID");
     Answer(req, res, event, event.query, event.body);
     event.answeredUs = MonotonicMicros();
+    if (recordAnswers_) event.answer = res.body;
     events_.Add(std::move(event));
 }
 

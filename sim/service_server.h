@@ -16,7 +16,8 @@ namespace railsim {
 class ServiceServer {
   public:
     ServiceServer(TicketOffice& office, EventLog& events, FaultTable& faults, RateLimiter& limiter,
-                  const std::string& certFile, const std::string& keyFile, int port, int threads);
+                  const std::string& certFile, const std::string& keyFile, int port, int threads,
+                  bool recordAnswers);
     int Port() const { return listener_->Port(); }
 
   private:
@@ -28,6 +29,7 @@ class ServiceServer {
     EventLog& events_;
     FaultTable& faults_;
     RateLimiter& limiter_;
+    const bool recordAnswers_;
     std::unique_ptr<HttpListener> listener_;
 };
 

@@ -111,6 +111,7 @@ struct Event {
                           // seat changes made through the control API
     std::string session;  // JSESSIONID value or ""
     std::string outcome;  // e.g. "showed tickets", "order taken", "busy", "refused"
+    std::string answer;   // the body sent back, kept only with SimOptions::recordAnswers
 };
 
 struct SimOptions {
@@ -120,6 +121,7 @@ struct SimOptions {
     int controlPort = 0;       // JSON control API over HTTP on loopback
     bool startProxies = true;  // start scenario.proxyCount tinyproxy processes
     int serviceThreads = 320;  // the grab engine polls with up to 310 workers at once
+    bool recordAnswers = false;  // keep each answer's body in its event (seed capture)
     Scenario scenario = Scenario::Demo();
 };
 

@@ -105,6 +105,7 @@ GrabScene::GrabScene(GrabSceneOptions options)
     railsim::SimOptions simOptions;
     simOptions.stateDir = stateDir_.string();
     simOptions.startProxies = options_.proxyCount > 0;
+    simOptions.recordAnswers = options_.recordAnswers;
     simOptions.scenario = scenario;
     sim_ = std::make_unique<railsim::Simulator>(simOptions);
     client_ = LoggedInClient();

@@ -30,6 +30,7 @@ struct GrabSceneOptions {
     int accounts = 1;  // "grabber1".. each with all the passengers; one unpaid order each
     int queueSeconds = 0;
     std::chrono::milliseconds requestTimeout{5000};
+    bool recordAnswers = false;  // the simulator keeps each answer's body in its event log
 };
 
 // A train from 北京南 (VNP) to 上海虹桥 (AOH) with the given tickets left per class.
