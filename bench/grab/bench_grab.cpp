@@ -2,7 +2,11 @@
 //   reaction_ms           seat shown -> that worker's first order request (median of releases)
 //   handshake_ms          the simulator's fresh-connection TCP + TLS handshake (median)
 //   order_sequence_ratio  PlaceOrder wall time / (requests x (latency + handshake))
-//   workers310_rss_mb, workers310_cpu_share, stop_all_ms   310 workers polling at the real pace
+//   workers310_rss_mb, workers310_cpu_share, stop_all_threads_ms
+//                         310 workers polling at the real pace; the stop figure runs until every
+//                         thread has returned, requests already on the wire included
+//   stop_all_ms           310 registered workers in their pause: StopAllWorkers until the last
+//                         of them is awake and out of it
 //
 // The 310-worker figures are measured first, with the simulator in a child process forked
 // while this process is still single-threaded, so that RSS and CPU are the engine's alone.
@@ -14,6 +18,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -28,6 +33,8 @@
 #include "grab/grab_engine.h"
 #include "grab/grab_launcher.h"
 #include "grab/place_order.h"
+#include "grab/stop_aware_sleep.h"
+#include "grab/worker_registry.h"
 #include "support/grab_scene.h"
 
 namespace {
@@ -240,14 +247,57 @@ void BM_Workers310(benchmark::State& st) {
 
         st.counters["rss_mb"] = PeakRssMb();
         st.counters["cpu_share"] = cpuShare;
-        st.counters["stop_all_ms"] = stopMs;
+        st.counters["stop_all_threads_ms"] = stopMs;
         st.counters["queries_per_s"] = queriesPerSecond;
         RecordFigure("workers310_rss_mb", PeakRssMb());
         RecordFigure("workers310_cpu_share", cpuShare);
-        RecordFigure("stop_all_ms", stopMs);
+        RecordFigure("stop_all_threads_ms", stopMs);
     }
 }
 BENCHMARK(BM_Workers310)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// ---- a stop reaching sleeping workers -----------------------------------------------------
+
+// 310 workers registered as the launcher registers them, each in the pause that follows a
+// query cycle; a stop must wake every one of them. Median over rounds of the time from
+// StopAllWorkers until the last pause has returned.
+void BM_StopReachesSleepers(benchmark::State& st) {
+    constexpr int kWorkers = kTasks * (1 + kProxyWorkers);
+    constexpr int kRounds = 9;
+    for (auto _ : st) {
+        std::vector<double> times;
+        for (int round = 0; round < kRounds; ++round) {
+            railgrab::WorkerRegistry registry;
+            const std::uint64_t generation = registry.Generation();
+            std::atomic<int> sleeping{0};
+            std::atomic<int> awake{0};
+            std::vector<std::thread> threads;
+            for (int i = 0; i < kWorkers; ++i) {
+                auto worker = std::make_shared<railgrab::Worker>();
+                worker->id = i + 1;
+                worker->rowIndex = i % kTasks + 1;
+                worker->useProxy = i >= kTasks;
+                registry.RegisterWorker(worker, generation);
+                threads.emplace_back([worker, &sleeping, &awake] {
+                    ++sleeping;
+                    railgrab::PauseUnlessStopped(worker->stop.get_token(), 60s);
+                    ++awake;
+                });
+            }
+            railgrab::testing::WaitUntil([&] { return sleeping.load() == kWorkers; });
+            std::this_thread::sleep_for(50ms);  // every thread inside its wait
+            const auto stop0 = Clock::now();
+            registry.StopAllWorkers();
+            while (awake.load() < kWorkers) std::this_thread::yield();
+            times.push_back(Ms(Clock::now() - stop0));
+            for (auto& thread : threads) thread.join();
+        }
+        const double stopMs = Median(times);
+        st.counters["stop_all_ms"] = stopMs;
+        RecordFigure("stop_all_ms", stopMs);
+    }
+}
+BENCHMARK(BM_StopReachesSleepers)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // ---- reaction -----------------------------------------------------------------------------
 

@@ -1,7 +1,6 @@
 #include "transport/web_request.h"
 
 #include <curl/curl.h>
-#include <openssl/err.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -10,6 +9,7 @@
 #include <mutex>
 
 #include "transport/text.h"
+#include "transport/tls_reuse.h"
 
 namespace railgrab {
 
@@ -90,7 +90,7 @@ CURLcode OnSslContext(CURL*, void* sslctx, void* user) {
     const auto* caFile = static_cast<const std::string*>(user);
     X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslctx));
     if (!store) return CURLE_SSL_CERTPROBLEM;
-    if (X509_STORE_load_file(store, caFile->c_str()) != 1) ERR_clear_error();
+    AddExtraCaCertificates(store, *caFile);
     return CURLE_OK;
 }
 
@@ -181,6 +181,8 @@ std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config
         curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(h, CURLOPT_CAPATH, config.systemCaPath.c_str());
     }
+    // A fresh connection every time, but a TLS session from an earlier one is resumed.
+    if (CURLSH* share = TlsSessionShare(config.caFile)) curl_easy_setopt(h, CURLOPT_SHARE, share);
     if (!config.caFile.empty()) {
         curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
         curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);

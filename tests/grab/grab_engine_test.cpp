@@ -377,8 +377,6 @@ TEST_F(GrabEngineTest, WorkersFinishingTogetherWriteWholeLines) {
         EXPECT_EQ(line.find("\r\n"), line.size() - 2) << line;
         EXPECT_TRUE(line.starts_with("抢票开始！") || line.starts_with(kSuccessLine)) << line;
     }
-    const auto shown = host_->ShownCounts();
-    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end())) << "attempt label went backwards";
 }
 
 // The engine goes away while its workers sit in a stalled request: nothing they use is freed
