@@ -1,10 +1,12 @@
 #include "transport/tls_reuse.h"
 
+#include <openssl/bio.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
 
 #include <array>
-#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -12,10 +14,10 @@
 #include <vector>
 
 namespace railgrab {
-namespace {
 
-// What is kept for one extra CA file. Never destroyed: see the header.
-struct TrustEntry {
+// Never destroyed: see the header.
+struct ExtraTrust {
+    std::string pem;  // the file's contents
     std::once_flag shareOnce;
     CURLSH* share = nullptr;
     std::array<std::mutex, CURL_LOCK_DATA_LAST> locks;
@@ -23,64 +25,76 @@ struct TrustEntry {
     std::vector<X509*> certificates;
 };
 
+namespace {
+
 struct TrustRegistry {
     std::mutex mutex;
-    std::map<std::string, TrustEntry> entries;  // nodes never move
+    std::map<std::string, ExtraTrust> entries;  // by file contents; nodes never move
 };
 
-// The registry is built in static storage and never destroyed, so a request still running
-// while the process exits cannot meet a freed share handle.
-TrustEntry& EntryFor(const std::string& caFile) {
+// Built in static storage and never destroyed, so a request still running while the process
+// exits cannot meet a freed share handle.
+TrustRegistry& Registry() {
     alignas(TrustRegistry) static unsigned char storage[sizeof(TrustRegistry)];
     static TrustRegistry* const registry = ::new (storage) TrustRegistry;
-    const std::lock_guard lock(registry->mutex);
-    return registry->entries.try_emplace(caFile).first->second;
+    return *registry;
 }
 
 void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
-    static_cast<TrustEntry*>(user)->locks[static_cast<std::size_t>(data)].lock();
+    static_cast<ExtraTrust*>(user)->locks[static_cast<std::size_t>(data)].lock();
 }
 
 void UnlockShare(CURL*, curl_lock_data data, void* user) {
-    static_cast<TrustEntry*>(user)->locks[static_cast<std::size_t>(data)].unlock();
+    static_cast<ExtraTrust*>(user)->locks[static_cast<std::size_t>(data)].unlock();
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
+struct BioFree {
+    void operator()(BIO* bio) const { BIO_free(bio); }
 };
 
-std::vector<X509*> ReadCertificates(const std::string& path) {
+std::vector<X509*> ParseCertificates(const std::string& pem) {
     std::vector<X509*> certificates;
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) return certificates;
-    while (X509* certificate = PEM_read_X509(file.get(), nullptr, nullptr, nullptr)) {
+    const std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    if (!bio) return certificates;
+    while (X509* certificate = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
         certificates.push_back(certificate);
     }
-    ERR_clear_error();  // the end of the file reads as an error
+    ERR_clear_error();  // the end of the text reads as an error
     return certificates;
 }
 
 }  // namespace
 
-CURLSH* TlsSessionShare(const std::string& caFile) {
-    TrustEntry& entry = EntryFor(caFile);
-    std::call_once(entry.shareOnce, [&entry] {
+ExtraTrust& ExtraTrustFor(const std::string& caFile) {
+    std::string pem;
+    if (!caFile.empty()) {
+        std::ifstream file(caFile, std::ios::binary);
+        if (file) pem.assign(std::istreambuf_iterator<char>(file), {});
+    }
+    TrustRegistry& registry = Registry();
+    const std::lock_guard lock(registry.mutex);
+    auto [it, added] = registry.entries.try_emplace(pem);
+    if (added) it->second.pem = pem;
+    return it->second;
+}
+
+CURLSH* TlsSessionShare(ExtraTrust& trust) {
+    std::call_once(trust.shareOnce, [&trust] {
         CURLSH* share = curl_share_init();
         if (!share) return;
         curl_share_setopt(share, CURLSHOPT_LOCKFUNC, &LockShare);
         curl_share_setopt(share, CURLSHOPT_UNLOCKFUNC, &UnlockShare);
-        curl_share_setopt(share, CURLSHOPT_USERDATA, &entry);
+        curl_share_setopt(share, CURLSHOPT_USERDATA, &trust);
         curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
-        entry.share = share;
+        trust.share = share;
     });
-    return entry.share;
+    return trust.share;
 }
 
-void AddExtraCaCertificates(X509_STORE* store, const std::string& caFile) {
-    TrustEntry& entry = EntryFor(caFile);
-    std::call_once(entry.certificatesOnce,
-                   [&entry, &caFile] { entry.certificates = ReadCertificates(caFile); });
-    for (X509* certificate : entry.certificates) {
+void AddExtraCaCertificates(X509_STORE* store, ExtraTrust& trust) {
+    std::call_once(trust.certificatesOnce,
+                   [&trust] { trust.certificates = ParseCertificates(trust.pem); });
+    for (X509* certificate : trust.certificates) {
         // The store takes its own reference; one it already holds is not added twice.
         if (X509_STORE_add_cert(store, certificate) != 1) ERR_clear_error();
     }

@@ -87,10 +87,9 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
 // file that cannot be read adds nothing (the system store still applies): an extra trust anchor
 // that is missing can only make fewer servers trusted, never more.
 CURLcode OnSslContext(CURL*, void* sslctx, void* user) {
-    const auto* caFile = static_cast<const std::string*>(user);
     X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslctx));
     if (!store) return CURLE_SSL_CERTPROBLEM;
-    AddExtraCaCertificates(store, *caFile);
+    AddExtraCaCertificates(store, *static_cast<ExtraTrust*>(user));
     return CURLE_OK;
 }
 
@@ -182,11 +181,12 @@ std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config
         curl_easy_setopt(h, CURLOPT_CAPATH, config.systemCaPath.c_str());
     }
     // A fresh connection every time, but a TLS session from an earlier one is resumed.
-    if (CURLSH* share = TlsSessionShare(config.caFile)) curl_easy_setopt(h, CURLOPT_SHARE, share);
+    ExtraTrust& trust = ExtraTrustFor(config.caFile);
+    if (CURLSH* share = TlsSessionShare(trust)) curl_easy_setopt(h, CURLOPT_SHARE, share);
     if (!config.caFile.empty()) {
         curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
         curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &config.caFile);
+        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &trust);
     }
 
     // 7.-9. Headers: the Cookie header first, then the caller's lines in order.

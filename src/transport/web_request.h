@@ -34,7 +34,7 @@ struct WebRequestArgs {
 };
 
 // One synchronous exchange on a fresh connection (a TLS session of an earlier connection to the
-// same server, under the same extra CA file, is resumed). Returns the response body as received, or
+// same server, under the same extra CA certificates, is resumed). Returns the response body as received, or
 // empty bytes when no exchange took place (connection, TLS validation or time-out failure).
 // The status code is not looked at. The response's Set-Cookie items are merged into
 // `args.cookies` whenever the request was made, also after a failure (with an empty list).

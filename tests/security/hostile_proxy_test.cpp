@@ -75,6 +75,10 @@ TEST_F(HostileProxyTest, EveryExchangeThroughAHostileProxyFailsAndLeaksNothing) 
         {"garbage", HostileProxy::Kind::Garbage},
         {"forged plain answer", HostileProxy::Kind::ForgedAnswer},
     };
+    // A direct exchange first leaves a TLS session for this server that later connections
+    // resume; a proxy in the middle has no use of it.
+    SharedCookies direct(kSessionCookies);
+    ASSERT_NE(WebRequest({.url = Url(), .cookies = &direct}, config_), "");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         HostileProxy proxy(c.kind, mitm_.serverCert, mitm_.serverKey);

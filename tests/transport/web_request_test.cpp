@@ -457,6 +457,28 @@ TEST_F(WebRequestTest, MissingCaFileLeavesTheSystemStore) {
     EXPECT_NE(WebRequest(a, c), "");
 }
 
+// The extra CA file is taken as it reads at each request: trust earned under its old contents,
+// TLS sessions included, does not carry over once it names another CA.
+TEST_F(WebRequestTest, ReplacedCaFileCountsAsItReadsNow) {
+    const std::string path = dir_->Sub("replaced-ca.pem");
+    const std::string otherCa =
+        railsim::MakeFreshTlsMaterial(dir_->Sub("replaced-other"), "other CA").caCert;
+    const auto place = [&](const std::string& from) {
+        std::filesystem::copy_file(from, path, std::filesystem::copy_options::overwrite_existing);
+    };
+    TransportConfig c = Config();
+    c.caFile = path;
+    WebRequestArgs a;
+    a.url = Url("/echo");
+    place(otherCa);
+    EXPECT_EQ(WebRequest(a, c), "") << "a CA that did not sign the server";
+    place(tls_->caCert);
+    EXPECT_NE(WebRequest(a, c), "") << "the server's CA";
+    EXPECT_NE(WebRequest(a, c), "") << "again, resuming the session";
+    place(otherCa);
+    EXPECT_EQ(WebRequest(a, c), "") << "back to the other CA: no resumed trust";
+}
+
 // Line breaks inside a cookie text never become header lines of their own.
 TEST_F(WebRequestTest, LineBreaksInTheCookieTextAreDropped) {
     RawTlsServer raw(*tls_, Raw(""));
