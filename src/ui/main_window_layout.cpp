@@ -20,6 +20,7 @@
 #include "ui/main_window.h"
 #include "ui/results_grid.h"
 #include "ui/widget_placing.h"
+#include "ui/wrapped_text_button.h"
 
 namespace railgrab {
 namespace {
@@ -196,7 +197,8 @@ void MainWindow::BuildGrabPage(QWidget* canvas) {
                                    {"证件号码", 80},
                                    {"座位类型", 90},
                                    {"状态", 50}});
-    deleteTaskButton_ = Button(canvas, "超级按钮10", 760, 120, 40, 56, "删除列表");
+    deleteTaskButton_ = Place<WrappedTextButton>(canvas, "超级按钮10", 760, 120, 40, 56);
+    deleteTaskButton_->setText(QString::fromUtf8("删除列表"));
     auto* logGroup = Group(canvas, "分组框4", 22, 273, 352, 223, "抢票信息记录");
     log_ = Place<QPlainTextEdit>(canvas, "编辑框5", 24, 287, 214, 208);
     log_->setReadOnly(true);
