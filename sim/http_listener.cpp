@@ -11,6 +11,9 @@ HttpListener::HttpListener(std::unique_ptr<httplib::Server> server, int port,
     // Every client request comes on a fresh connection; idle keep-alive connections would
     // only tie up workers.
     server_->set_keep_alive_max_count(1);
+    // Answers go out at once, as a production front end sends them: with Nagle's algorithm a
+    // small write after the TLS session tickets waits for the client's delayed ACK (40 ms).
+    server_->set_tcp_nodelay(true);
     if (port == 0) {
         port_ = server_->bind_to_any_port("127.0.0.1");
     } else if (server_->bind_to_port("127.0.0.1", port)) {

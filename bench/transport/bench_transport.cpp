@@ -1,7 +1,9 @@
 // Transport benchmarks: WebRequest beside a bare libcurl easy-perform of the same URL with the
-// same options (fresh handle each time, same TLS verification), MergeCookies and TextBetween.
+// same options (fresh handle and connection each time, same TLS verification and session
+// resumption), MergeCookies and TextBetween.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
+#include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
 
@@ -62,11 +64,33 @@ size_t Append(char* data, size_t size, size_t count, void* user) {
     static_cast<std::string*>(user)->append(data, size * count);
     return size * count;
 }
+// WebRequest resumes TLS sessions and parses the extra CA file once; the bare exchange does the
+// same with a share handle and a certificate list of its own, so the ratio is the wrapper's cost.
+struct BareTls {
+    CURLSH* share = curl_share_init();
+    std::vector<X509*> certificates;
+    explicit BareTls(const std::string& caFile) {
+        curl_share_setopt(share, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+        if (std::FILE* f = std::fopen(caFile.c_str(), "rb")) {
+            while (X509* c = PEM_read_X509(f, nullptr, nullptr, nullptr)) certificates.push_back(c);
+            std::fclose(f);
+        }
+    }
+    ~BareTls() {
+        curl_share_cleanup(share);
+        for (X509* c : certificates) X509_free(c);
+    }
+    BareTls(const BareTls&) = delete;
+    BareTls& operator=(const BareTls&) = delete;
+};
+BareTls& BareTlsFor(const std::string& caFile) {
+    static BareTls tls(caFile);  // one CA file in this program
+    return tls;
+}
 CURLcode AddCa(CURL*, void* ctx, void* user) {
     X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(ctx));
-    return X509_STORE_load_file(store, static_cast<const std::string*>(user)->c_str()) == 1
-               ? CURLE_OK
-               : CURLE_SSL_CACERT_BADFILE;
+    for (X509* c : static_cast<BareTls*>(user)->certificates) X509_STORE_add_cert(store, c);
+    return CURLE_OK;
 }
 int NoAbort(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return 0; }
 
@@ -87,7 +111,9 @@ std::string BareCurl(const std::string& url, const std::string& caFile) {
     curl_easy_setopt(h, CURLOPT_CAPATH, "/etc/ssl/certs");
     curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &AddCa);
-    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &caFile);
+    BareTls& tls = BareTlsFor(caFile);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &tls);
+    curl_easy_setopt(h, CURLOPT_SHARE, tls.share);
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
@@ -172,6 +198,16 @@ void BM_TransportVsLibcurlRatio(benchmark::State& state) {
             return v[v.size() / 2];
         };
         state.counters["median_ratio"] = median(oursTimes) / median(bareTimes);
+        state.counters["webrequest_max_ms"] = 1000 * *std::max_element(oursTimes.begin(), oursTimes.end());
+        state.counters["libcurl_max_ms"] = 1000 * *std::max_element(bareTimes.begin(), bareTimes.end());
+        {
+            std::vector<double> v = oursTimes;
+            std::sort(v.begin(), v.end());
+            state.counters["webrequest_p90_ms"] = 1000 * v[v.size() * 9 / 10];
+            v = bareTimes;
+            std::sort(v.begin(), v.end());
+            state.counters["libcurl_p90_ms"] = 1000 * v[v.size() * 9 / 10];
+        }
         state.counters["cpu_ratio"] = cpuOurs / cpuBare;
         railgrab::bench::RecordFigure("transport_vs_libcurl_ratio", ratio);
         railgrab::bench::RecordFigure("transport_vs_libcurl_cpu_ratio", cpuOurs / cpuBare);

@@ -4,13 +4,17 @@
 #include <openssl/err.h>
 #include <openssl/pem.h>
 
+#include <sys/stat.h>
+
 #include <array>
+#include <cstdint>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
+#include <sstream>
 #include <vector>
 
 namespace railgrab {
@@ -27,10 +31,42 @@ struct ExtraTrust {
 
 namespace {
 
+// What a file looked like when it was last read: a replaced or rewritten file differs in one
+// of these, so only then is it read again.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+struct SeenFile {
+    FileStamp stamp;
+    ExtraTrust* trust = nullptr;
+};
+
 struct TrustRegistry {
     std::mutex mutex;
     std::map<std::string, ExtraTrust> entries;  // by file contents; nodes never move
+    std::map<std::string, SeenFile> files;      // by path
 };
+
+std::optional<FileStamp> StampOf(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileStamp{info.st_dev, info.st_ino, info.st_size,
+                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
+                         info.st_mtim.tv_nsec};
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return {};
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
 
 // Built in static storage and never destroyed, so a request still running while the process
 // exits cannot meet a freed share handle.
@@ -66,15 +102,18 @@ std::vector<X509*> ParseCertificates(const std::string& pem) {
 }  // namespace
 
 ExtraTrust& ExtraTrustFor(const std::string& caFile) {
-    std::string pem;
-    if (!caFile.empty()) {
-        std::ifstream file(caFile, std::ios::binary);
-        if (file) pem.assign(std::istreambuf_iterator<char>(file), {});
-    }
     TrustRegistry& registry = Registry();
+    const std::optional<FileStamp> stamp =
+        caFile.empty() ? std::nullopt : StampOf(caFile);
     const std::lock_guard lock(registry.mutex);
+    if (stamp) {
+        const auto seen = registry.files.find(caFile);
+        if (seen != registry.files.end() && seen->second.stamp == *stamp) return *seen->second.trust;
+    }
+    const std::string pem = stamp ? ReadWhole(caFile) : std::string();
     auto [it, added] = registry.entries.try_emplace(pem);
     if (added) it->second.pem = pem;
+    if (stamp) registry.files[caFile] = SeenFile{*stamp, &it->second};
     return it->second;
 }
 

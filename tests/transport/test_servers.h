@@ -57,6 +57,7 @@ public:
         : server_(files.serverCert.c_str(), files.serverKey.c_str()) {
         if (!server_.is_valid()) throw std::runtime_error("SSLServer: invalid TLS material");
         server_.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+        server_.set_tcp_nodelay(true);  // no 40 ms wait for a delayed ACK between small writes
     }
     ~HttpsTestServer() { Stop(); }
     HttpsTestServer(const HttpsTestServer&) = delete;
