@@ -55,9 +55,9 @@ struct TrustRegistry {
 std::optional<FileStamp> StampOf(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return FileStamp{info.st_dev, info.st_ino, info.st_size,
-                     static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 +
-                         info.st_mtim.tv_nsec};
+    return FileStamp{
+        info.st_dev, info.st_ino, info.st_size,
+        static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
 std::string ReadWhole(const std::string& path) {
@@ -90,7 +90,8 @@ struct BioFree {
 
 std::vector<X509*> ParseCertificates(const std::string& pem) {
     std::vector<X509*> certificates;
-    const std::unique_ptr<BIO, BioFree> bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
+    const std::unique_ptr<BIO, BioFree> bio(
+        BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
     if (!bio) return certificates;
     while (X509* certificate = PEM_read_bio_X509(bio.get(), nullptr, nullptr, nullptr)) {
         certificates.push_back(certificate);
@@ -103,12 +104,12 @@ std::vector<X509*> ParseCertificates(const std::string& pem) {
 
 ExtraTrust& ExtraTrustFor(const std::string& caFile) {
     TrustRegistry& registry = Registry();
-    const std::optional<FileStamp> stamp =
-        caFile.empty() ? std::nullopt : StampOf(caFile);
+    const std::optional<FileStamp> stamp = caFile.empty() ? std::nullopt : StampOf(caFile);
     const std::lock_guard lock(registry.mutex);
     if (stamp) {
         const auto seen = registry.files.find(caFile);
-        if (seen != registry.files.end() && seen->second.stamp == *stamp) return *seen->second.trust;
+        if (seen != registry.files.end() && seen->second.stamp == *stamp)
+            return *seen->second.trust;
     }
     const std::string pem = stamp ? ReadWhole(caFile) : std::string();
     auto [it, added] = registry.entries.try_emplace(pem);

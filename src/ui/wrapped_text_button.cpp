@@ -33,8 +33,8 @@ void WrappedTextButton::paintEvent(QPaintEvent*) {
     option.text.clear();  // the frame and focus from the style, the text drawn below
     painter.drawControl(QStyle::CE_PushButton, option);
     const QRect box = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::ButtonText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::ButtonText));
     painter.drawText(box, Qt::AlignCenter, Balanced(text, fontMetrics(), box.width()));
 }
 

@@ -46,7 +46,8 @@ class SeedWriter {
         if (bytes.empty() || !seen_[target].insert(bytes).second) return;
         const fs::path dir = root_ / target;
         fs::create_directories(dir);
-        const fs::path file = dir / ("sim_" + name + "_" + std::to_string(++count_[target + "/" + name]));
+        const fs::path file =
+            dir / ("sim_" + name + "_" + std::to_string(++count_[target + "/" + name]));
         std::ofstream(file, std::ios::binary) << bytes;
         ++written_;
     }
