@@ -362,17 +362,7 @@ void BM_OrderSequence(benchmark::State& st) {
         std::vector<double> ratios;
         for (int run = 0; run < kSequences; ++run) {
             const auto client = scene.LoggedInClient(run);
-            railgrab::OrderContext context =
-                railgrab::TaskContextFromRow(scene.TaskRow("G1", "二等座| ,"));
-            railgrab::TrainRecord train;
-            std::string from = context.fromStationTelecode;
-            std::string to = context.toStationTelecode;
-            client->QueryTicketsForGrab(false, context.trainDate, from, to, train, "G1", false, 0);
-            context.seatType = "O";
-            context.trainNo = train.TrainNo;
-            context.secretStr = train.SecretStr;
-            context.leftTicket = train.LeftTicketStr;
-            context.trainLocation = train.TrainLocation;
+            railgrab::OrderContext context = scene.SecondClassOrder(*client, "G1");
             scene.Sim().InjectFault("*", {"latency", kLatencyMs, "", -1});
             scene.Sim().ClearEvents();
             const auto t0 = Clock::now();

@@ -87,15 +87,7 @@ int main(int argc, char** argv) {
         client.QueryTickets(false, past, from, to, trains);  // outside the sale window
 
         // The whole order sequence for G1.
-        railgrab::OrderContext context =
-            railgrab::TaskContextFromRow(scene.TaskRow("G1", "二等座| ,"));
-        railgrab::TrainRecord train;
-        client.QueryTicketsForGrab(false, context.trainDate, from, to, train, "G1", false, 0);
-        context.seatType = "O";
-        context.trainNo = train.TrainNo;
-        context.secretStr = train.SecretStr;
-        context.leftTicket = train.LeftTicketStr;
-        context.trainLocation = train.TrainLocation;
+        railgrab::OrderContext context = scene.SecondClassOrder(client, "G1");
         railgrab::PlaceOrder(client, context, {railgrab::testing::SceneDate(0), 2000ms});
         std::string unfinished;
         client.QueryUnfinishedOrders(unfinished);

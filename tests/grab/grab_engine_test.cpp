@@ -258,18 +258,9 @@ TEST_F(GrabEngineTest, UserCheckPassesAndQueueCountAttempts) {
         const Case& c = cases[i];
         SCOPED_TRACE(std::string(c.path) + " x" + std::to_string(c.refusals));
         const std::shared_ptr<ServiceClient> client = scene_->LoggedInClient(static_cast<int>(i));
-        OrderContext context = TaskContextFromRow(scene_->TaskRow("G1", "二等座| ,"));
-        TrainRecord train;
-        std::string from = context.fromStationTelecode;
-        std::string to = context.toStationTelecode;
-        ASSERT_EQ(
-            client->QueryTicketsForGrab(false, context.trainDate, from, to, train, "G1", false, 0),
-            "成功");
-        context.seatType = "O";
-        context.trainNo = train.TrainNo;
-        context.secretStr = train.SecretStr;
-        context.leftTicket = train.LeftTicketStr;
-        context.trainLocation = train.TrainLocation;
+        std::string queried;
+        OrderContext context = scene_->SecondClassOrder(*client, "G1", &queried);
+        ASSERT_EQ(queried, "成功");
         scene_->Sim().ClearFaults();
         const std::string message =
             c.path == std::string(kQueueCount) ? "当前排队人数大于剩余票数!" : "用户未登录";

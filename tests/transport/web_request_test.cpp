@@ -400,6 +400,20 @@ TEST_F(WebRequestTest, UntrustedCertificateIsRefused) {
     EXPECT_EQ(WebRequest(a, otherCa), "secret");
 }
 
+// Copies a CA certificate into an OpenSSL hashed directory under its subject hash, as the
+// system store keeps it.
+void PlaceInHashedStore(const std::string& caCert, const std::string& store) {
+    FILE* f = std::fopen(caCert.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    X509* ca = PEM_read_X509(f, nullptr, nullptr, nullptr);
+    std::fclose(f);
+    ASSERT_NE(ca, nullptr);
+    char name[32];
+    std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(ca));
+    X509_free(ca);
+    std::filesystem::copy_file(caCert, std::filesystem::path(store) / name);
+}
+
 // The system store is read as a hashed directory: a CA placed there under its subject hash is
 // trusted without any extra CA file; an empty directory trusts nothing.
 TEST_F(WebRequestTest, SystemStoreIsAHashedDirectory) {
@@ -411,15 +425,7 @@ TEST_F(WebRequestTest, SystemStoreIsAHashedDirectory) {
     WebRequestArgs a;
     a.url = Url("/echo");
     EXPECT_EQ(WebRequest(a, c), "") << "empty store";
-    FILE* f = std::fopen(tls_->caCert.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    X509* ca = PEM_read_X509(f, nullptr, nullptr, nullptr);
-    std::fclose(f);
-    ASSERT_NE(ca, nullptr);
-    char name[32];
-    std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(ca));
-    X509_free(ca);
-    std::filesystem::copy_file(tls_->caCert, std::filesystem::path(store) / name);
+    ASSERT_NO_FATAL_FAILURE(PlaceInHashedStore(tls_->caCert, store));
     EXPECT_NE(WebRequest(a, c), "") << "CA found by its hash";
     // The extra CA file adds to the store, it does not replace it.
     c.caFile = railsim::MakeFreshTlsMaterial(dir_->Sub("unrelated"), "unrelated CA").caCert;
@@ -444,15 +450,7 @@ TEST_F(WebRequestTest, MissingCaFileLeavesTheSystemStore) {
     EXPECT_EQ(WebRequest(a, c), "") << "the test CA is not in the system store";
     const std::string store = dir_->Sub("system-store-2");
     std::filesystem::create_directories(store);
-    FILE* f = std::fopen(tls_->caCert.c_str(), "r");
-    ASSERT_NE(f, nullptr);
-    X509* ca = PEM_read_X509(f, nullptr, nullptr, nullptr);
-    std::fclose(f);
-    ASSERT_NE(ca, nullptr);
-    char name[32];
-    std::snprintf(name, sizeof name, "%08lx.0", X509_subject_name_hash(ca));
-    X509_free(ca);
-    std::filesystem::copy_file(tls_->caCert, std::filesystem::path(store) / name);
+    ASSERT_NO_FATAL_FAILURE(PlaceInHashedStore(tls_->caCert, store));
     c.systemCaPath = store;
     EXPECT_NE(WebRequest(a, c), "");
 }

@@ -134,6 +134,23 @@ std::vector<std::string> GrabScene::TaskRow(const std::string& trainCode,
                         ticketType);
 }
 
+OrderContext GrabScene::SecondClassOrder(ServiceClient& client, const std::string& trainCode,
+                                         std::string* queryResult) const {
+    OrderContext context = TaskContextFromRow(TaskRow(trainCode, "二等座| ,"));
+    TrainRecord train;
+    std::string from = context.fromStationTelecode;
+    std::string to = context.toStationTelecode;
+    const std::string result =
+        client.QueryTicketsForGrab(false, context.trainDate, from, to, train, trainCode, false, 0);
+    if (queryResult) *queryResult = result;
+    context.seatType = "O";
+    context.trainNo = train.TrainNo;
+    context.secretStr = train.SecretStr;
+    context.leftTicket = train.LeftTicketStr;
+    context.trainLocation = train.TrainLocation;
+    return context;
+}
+
 std::vector<std::string> SceneTaskRow(const ScenePassenger& p, const std::string& trainCode,
                                       const std::string& seatOrder, const std::string& travelDate,
                                       const std::string& ticketType) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "grab/grab_host.h"
+#include "grab/order_context.h"
 #include "service/service_client.h"
 #include "simulator.h"
 
@@ -55,6 +56,12 @@ class GrabScene {
     std::vector<std::string> TaskRow(const std::string& trainCode, const std::string& seatOrder,
                                      std::size_t passenger = 0,
                                      const std::string& ticketType = "成人票(1)") const;
+
+    // The order context of a worker that sees 二等座 (seat code O) on `trainCode`: the task
+    // row's values plus the train's tokens from a grab query made by `client`, whose result
+    // text goes to `queryResult` when given.
+    OrderContext SecondClassOrder(ServiceClient& client, const std::string& trainCode,
+                                  std::string* queryResult = nullptr) const;
 
     // A fresh client on the same service, logged in to account `account` (from 0), pool
     // fetched.
