@@ -182,9 +182,8 @@ class SimulatorProcess {
         int code = 0;
         try {
             GrabScene scene(options);  // its own client logs in too: harmless
-            const std::string text = scene.Sim().ServiceBase() + "\n" +
-                                     scene.Sim().ProviderBase() + "\n" + scene.Sim().CaFile() +
-                                     "\n";
+            const std::string text = scene.Sim().ServiceBase() + "\n" + scene.Sim().ProviderBase() +
+                                     "\n" + scene.Sim().CaFile() + "\n";
             if (write(up, text.data(), text.size()) < 0) code = 1;
             close(up);
             char byte;
@@ -275,7 +274,6 @@ void BM_StopReachesSleepers(benchmark::State& st) {
             for (int i = 0; i < kWorkers; ++i) {
                 auto worker = std::make_shared<railgrab::Worker>();
                 worker->id = i + 1;
-                worker->rowIndex = i % kTasks + 1;
                 worker->useProxy = i >= kTasks;
                 registry.RegisterWorker(worker, generation);
                 threads.emplace_back([worker, &sleeping, &awake] {
@@ -319,7 +317,7 @@ void BM_Reaction(benchmark::State& st) {
             const auto state = std::make_shared<railgrab::EngineState>(
                 scene.LoggedInClient(round), host, railgrab::GrabTimings{});
             scene.Sim().ClearEvents();
-            railgrab::StartGrabbing(state);
+            railgrab::StartGrabbing(state, state->registry.Generation());
             std::this_thread::sleep_for(std::chrono::milliseconds(300 + random() % 1000));
             scene.SetSeats("G1", "二等座", 5);
             const bool ordered = host->WaitForLines("购票成功!", 1, 30s);

@@ -1,9 +1,7 @@
 #pragma once
 
 #include <atomic>
-#include <map>
 #include <memory>
-#include <mutex>
 
 #include "grab/attempt_counter.h"
 #include "grab/grab_host.h"
@@ -29,20 +27,6 @@ struct EngineState {
     AttemptCounter attempts;
     std::atomic<int> nextWorkerId{0};
     std::atomic<int> runningWorkers{0};
-
-    // One lock per task (grab-list row): the workers of a task place their orders one at a
-    // time, and each checks its stop flag once it holds the lock, so when one of them has
-    // ordered, the others see the stop and never send a second order for the same passenger.
-    std::shared_ptr<std::mutex> OrderLockOfRow(int rowIndex) {
-        const std::lock_guard lock(orderLocksMutex_);
-        auto& entry = orderLocks_[rowIndex];
-        if (!entry) entry = std::make_shared<std::mutex>();
-        return entry;
-    }
-
-  private:
-    std::mutex orderLocksMutex_;
-    std::map<int, std::shared_ptr<std::mutex>> orderLocks_;
 };
 
 }  // namespace railgrab

@@ -8,26 +8,9 @@
 
 namespace railgrab {
 
-namespace {
-
-// Shares an object the caller keeps alive itself (the reference constructor).
-template <typename T>
-std::shared_ptr<T> Unowned(T& object) {
-    return std::shared_ptr<T>(std::shared_ptr<T>(), &object);
-}
-
-}  // namespace
-
-struct GrabEngine::State : EngineState {
-    using EngineState::EngineState;
-};
-
-GrabEngine::GrabEngine(ServiceClient& client, GrabHost& host)
-    : GrabEngine(Unowned(client), Unowned(host)) {}
-
 GrabEngine::GrabEngine(std::shared_ptr<ServiceClient> client, std::shared_ptr<GrabHost> host,
                        GrabTimings timings)
-    : state_(std::make_shared<State>(std::move(client), std::move(host), timings)) {}
+    : state_(std::make_shared<EngineState>(std::move(client), std::move(host), timings)) {}
 
 // Workers are never waited for: one may sit in a request for up to the transport time-outs.
 // They hold the state and end at their next stop point.
@@ -36,16 +19,28 @@ GrabEngine::~GrabEngine() {
 }
 
 void GrabEngine::StartGrabbing() {
+    // Noted here, on the clicking thread: a stop pressed before the launcher thread gets to run
+    // must still cancel this launch.
+    const std::uint64_t generation = state_->registry.Generation();
     const std::shared_ptr<EngineState> state = state_;
     try {
-        std::thread([state] { railgrab::StartGrabbing(state); }).detach();
+        std::thread([state, generation] { railgrab::StartGrabbing(state, generation); }).detach();
     } catch (const std::system_error&) {
-        // No launcher thread: nothing started, the user may press start again.
+        // No launcher thread: nothing started, so the user gets the start button back.
+        state_->host->EnableStartButton();
     }
 }
 
 void GrabEngine::StopAllWorkers() {
     state_->registry.StopAllWorkers();
+}
+
+void GrabEngine::StopTask(std::uint64_t key) {
+    state_->registry.StopTask(key);
+}
+
+bool GrabEngine::TaskRunning(std::uint64_t key) const {
+    return state_->registry.TaskRunning(key);
 }
 
 std::int64_t GrabEngine::AttemptCount() const {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <string>
 
 #include "grab/grab_host.h"
 #include "grab/grab_timings.h"
@@ -8,32 +10,35 @@
 
 namespace railgrab {
 
-// The window-facing entry of the grab engine. The grab helper owns the implementation;
-// this is the surface the UI uses.
+struct EngineState;
+
+// The window-facing entry of the grab engine.
 class GrabEngine {
   public:
-    // The caller keeps `client` and `host` alive until the process ends (workers are never
-    // waited for); prefer the shared form, which lets every worker hold them itself.
-    GrabEngine(ServiceClient& client, GrabHost& host);
+    // Every worker holds the client and the host itself, so either may outlive the window.
     GrabEngine(std::shared_ptr<ServiceClient> client, std::shared_ptr<GrabHost> host,
                GrabTimings timings = {});
     ~GrabEngine();  // stops all workers without waiting; see the implementation
     GrabEngine(const GrabEngine&) = delete;
     GrabEngine& operator=(const GrabEngine&) = delete;
 
-    // Start button: runs the launcher on a new thread and returns at once.
+    // Start button: runs the launcher on a new thread and returns at once. When no thread can
+    // be started, the host's start button is given back.
     void StartGrabbing();
     // Stop button and exit: sets every registered worker's stop flag, empties the lists,
     // raises the stop generation. Never waits for a worker.
     void StopAllWorkers();
+    // A grab-list row is being deleted: stops the workers of its task, in every launch.
+    void StopTask(std::uint64_t key);
+    // Whether workers of the row's task are still polling or ordering.
+    bool TaskRunning(std::uint64_t key) const;
     // Total grab queries made since start.
     std::int64_t AttemptCount() const;
     // Worker threads that have not returned yet (tests and benchmarks wait on it).
     int RunningWorkers() const;
 
   private:
-    struct State;
-    std::shared_ptr<State> state_;  // shared with the threads, so it outlives the engine
+    std::shared_ptr<EngineState> state_;  // shared with the threads, so it outlives the engine
 };
 
 // The check box rule for proxy grabbing: the message to show (empty when the count is

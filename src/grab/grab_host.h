@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "grab/grab_task.h"
+
 namespace railgrab {
 
 // What the grab engine needs of the main window. Called from the launcher and worker
@@ -11,13 +13,11 @@ namespace railgrab {
 // writes as queued calls, so no engine thread ever touches a widget. Tests implement it
 // directly. Calls after the window is gone must be harmless (reads give empty answers).
 class GrabHost {
-public:
+  public:
     virtual ~GrabHost() = default;
 
-    // The grab list (超级列表框2).
-    virtual int GrabRowCount() = 0;
-    // Columns 0-8 of row `rowIndex` (counted from 1); empty when the row does not exist.
-    virtual std::vector<std::string> GrabRow(int rowIndex) = 0;
+    // The grab list (超级列表框2): every row with its identity and columns 0-8, in list order.
+    virtual std::vector<GrabTaskRow> GrabTasks() = 0;
 
     // Proxy check box (选择框1) and the count text (编辑框6).
     virtual bool ProxyGrabbingOn() = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -8,22 +9,20 @@
 
 namespace railgrab {
 
-// Starts one worker thread running RunGrabLoop with its own copy of the three values and
-// returns the worker, or nothing when no thread could be started. The thread is detached and
-// holds the state, so it may outlive the engine and the window.
-std::shared_ptr<Worker> StartWorker(const std::shared_ptr<EngineState>& state, int rowIndex,
-                                    bool useProxy, int proxyIndex);
-
-// A worker record with the next id, not yet started.
-std::shared_ptr<Worker> NewWorker(EngineState& state, int rowIndex, bool useProxy, int proxyIndex);
+// A worker record with the next id for `task`, not yet started.
+std::shared_ptr<Worker> NewWorker(EngineState& state, std::shared_ptr<GrabTask> task, bool useProxy,
+                                  int proxyIndex);
 // Starts the worker's detached thread; false when the platform gives no thread.
 bool StartWorkerThread(const std::shared_ptr<EngineState>& state,
                        const std::shared_ptr<Worker>& worker);
 
-// The launcher: per grab-list row one direct worker and, when proxy grabbing is on, one proxy
-// worker per pool address in use; registers each; stops launching at the first refused
-// registration (before starting that worker's thread); writes the launch log line. Runs on
-// the calling thread and returns the workers whose threads it started.
-std::vector<std::shared_ptr<Worker>> StartGrabbing(const std::shared_ptr<EngineState>& state);
+// The launcher: reads the grab list once and makes one task object per row; per task one
+// direct worker and, when proxy grabbing is on, one proxy worker per pool address in use;
+// registers each; stops launching at the first refused registration (before starting that
+// worker's thread); writes the launch log line. `generation` is the registry's stop
+// generation noted when the user asked for the launch. Runs on the calling thread and
+// returns the workers whose threads it started.
+std::vector<std::shared_ptr<Worker>> StartGrabbing(const std::shared_ptr<EngineState>& state,
+                                                   std::uint64_t generation);
 
 }  // namespace railgrab

@@ -5,7 +5,7 @@
 
 namespace railgrab {
 
-// The body of one grab worker: reads its row once, then polls the train until a wanted class
+// The body of one grab worker: takes its task's values, then polls the train until a wanted class
 // shows tickets, orders it, logs the outcome and returns. Returns early, without a log line,
 // when the worker's stop flag is set (checked before each query and each order, and during
 // the pauses, which a stop cuts short).

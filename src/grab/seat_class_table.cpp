@@ -1,5 +1,6 @@
 #include "grab/seat_class_table.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -57,7 +58,23 @@ std::string SeatCodesFromSeatOrder(std::string_view seatOrder) {
 }
 
 bool SeatFieldAvailable(std::string_view fieldText) {
-    return fieldText != "--" && fieldText != "无";
+    if (fieldText == "有") return true;
+    const bool allDigits =
+        !fieldText.empty() && std::all_of(fieldText.begin(), fieldText.end(),
+                                          [](char c) { return c >= '0' && c <= '9'; });
+    return allDigits && fieldText.find_first_not_of('0') != std::string_view::npos;
+}
+
+std::vector<SeatClass> AvailableClasses(const TrainRecord& train, std::string_view seatCodes) {
+    std::vector<SeatClass> classes;
+    for (const std::string& piece : SplitText(seatCodes, ",")) {
+        if (piece.empty()) continue;
+        const std::optional<SeatClass> seatClass = SeatClassByCode(TextLeftOf(piece + "|", "|"));
+        if (seatClass && SeatFieldAvailable(train.*(seatClass->availability))) {
+            classes.push_back(*seatClass);
+        }
+    }
+    return classes;
 }
 
 }  // namespace railgrab

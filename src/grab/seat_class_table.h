@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "service/records.h"
 
@@ -30,8 +31,13 @@ std::optional<SeatClass> SeatClassByCode(std::string_view code);
 // ("M| ,3| ,"); entries whose class has no code ("无座") are left out.
 std::string SeatCodesFromSeatOrder(std::string_view seatOrder);
 
-// Whether a class field of a train record offers tickets: everything but "--" and "无",
-// the empty text included, counts as available.
+// Whether a class field of a train record offers tickets: only "有" or a count above 0. The
+// empty field (the train lacks the class), "无", "*" (not on sale yet), "--" and "0" do not,
+// and an order attempt on them could only fail, ahead of the classes wanted after them.
 bool SeatFieldAvailable(std::string_view fieldText);
+
+// The classes of `seatCodes` ("M| ,3| ,") that the train offers tickets in, in the task's
+// order; codes not in the table are skipped.
+std::vector<SeatClass> AvailableClasses(const TrainRecord& train, std::string_view seatCodes);
 
 }  // namespace railgrab

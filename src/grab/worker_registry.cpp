@@ -24,13 +24,26 @@ void WorkerRegistry::StopAllWorkers() {
     ++generation_;
 }
 
-void WorkerRegistry::StopWorkersOfRow(int rowIndex) {
+void WorkerRegistry::StopTask(std::uint64_t key) {
     const std::lock_guard lock(mutex_);
     for (const WorkerList* list : {&proxy_, &direct_}) {
         for (const auto& worker : *list) {
-            if (worker->rowIndex == rowIndex) worker->stop.request_stop();
+            if (worker->task && worker->task->key == key) worker->task->stop.request_stop();
         }
     }
+}
+
+bool WorkerRegistry::TaskRunning(std::uint64_t key) const {
+    const std::lock_guard lock(mutex_);
+    for (const WorkerList* list : {&proxy_, &direct_}) {
+        for (const auto& worker : *list) {
+            if (worker->task && worker->task->key == key && !worker->ended &&
+                !StopRequested(*worker) && !worker->task->stop.stop_requested()) {
+                return true;
+            }
+        }
+    }
+    return false;
 }
 
 WorkerRegistry::WorkerList WorkerRegistry::DirectWorkers() const {

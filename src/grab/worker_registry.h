@@ -1,21 +1,25 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <stop_token>
 #include <vector>
 
+#include "grab/grab_task.h"
+
 namespace railgrab {
 
-// One started grab worker: its three launch values and its stop flag. The worker thread and
-// the registry share it, so it lives as long as either needs it.
+// One started grab worker: its task, its launch values and its stop flag. The worker thread
+// and the registry share it, so it lives as long as either needs it.
 struct Worker {
-    int id = 0;        // identifies the worker in the launch log line
-    int rowIndex = 0;  // grab-list row, from 1
+    int id = 0;  // identifies the worker in the launch log line
+    std::shared_ptr<GrabTask> task;
     bool useProxy = false;
     int proxyIndex = 0;     // proxy pool entry, from 1; 0 for a direct worker
     std::stop_source stop;  // atomic flag; requesting a stop also wakes the worker's pauses
+    std::atomic<bool> ended{false};  // the worker's thread has returned
 };
 
 inline bool StopRequested(const Worker& worker) {
@@ -39,9 +43,11 @@ class WorkerRegistry {
     // raises the generation. Never waits for a worker; callable from any thread.
     void StopAllWorkers();
 
-    // Sets the stop flag of every listed worker of one task (grab-list row) and leaves the
-    // lists as they are: after one worker has ordered for the task, the others must not.
-    void StopWorkersOfRow(int rowIndex);
+    // Stops the tasks with the window's row identity `key`, in every launch still listed: the
+    // row is being deleted. The lists stay as they are.
+    void StopTask(std::uint64_t key);
+    // Whether a listed worker of a task with that identity is still running and not stopped.
+    bool TaskRunning(std::uint64_t key) const;
 
     WorkerList DirectWorkers() const;
     WorkerList ProxyWorkers() const;

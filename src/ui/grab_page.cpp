@@ -25,15 +25,27 @@ void MainWindow::AppendLog(const std::string& text) {
     log_->moveCursor(QTextCursor::End);
 }
 
+namespace {
+
+// Each row carries an identity of its own, so that the engine's tasks stay tied to their row
+// while rows above it come and go.
+constexpr int kTaskKeyRole = Qt::UserRole;
+
+std::uint64_t TaskKeyOf(const QTreeWidgetItem* item) {
+    return item->data(0, kTaskKeyRole).toULongLong();
+}
+
+}  // namespace
+
 void MainWindow::PublishGrabControls() {
-    std::vector<std::vector<std::string>> rows;
+    std::vector<GrabTaskRow> rows;
     for (int r = 0; r < grabList_->topLevelItemCount(); ++r) {
         const QTreeWidgetItem* item = grabList_->topLevelItem(r);
-        std::vector<std::string> cells;
+        GrabTaskRow row{TaskKeyOf(item), {}};
         for (int c = 0; c < grabList_->columnCount(); ++c) {
-            cells.push_back(item->text(c).toStdString());
+            row.cells.push_back(item->text(c).toStdString());
         }
-        rows.push_back(std::move(cells));
+        rows.push_back(std::move(row));
     }
     host_.SetGrabRows(std::move(rows));
     host_.SetProxyControls(proxyCheck_->isChecked(), proxyCount_->text().toStdString());
@@ -44,7 +56,9 @@ void MainWindow::PublishGrabControls() {
 void MainWindow::AppendGrabTask(const std::vector<std::string>& columns) {
     QStringList cells;
     for (const std::string& column : columns) cells << QString::fromStdString(column);
-    grabList_->addTopLevelItem(new QTreeWidgetItem(cells));
+    auto* item = new QTreeWidgetItem(cells);
+    item->setData(0, kTaskKeyRole, QVariant::fromValue<qulonglong>(++lastTaskKey_));
+    grabList_->addTopLevelItem(item);
     PublishGrabControls();
 }
 
@@ -54,6 +68,13 @@ void MainWindow::OnDeleteTaskClicked() {
         ShowMessage(this, "请选择要删除的列表！");
         return;
     }
+    const std::uint64_t key = TaskKeyOf(selected);
+    if (engine_.TaskRunning(key)) {
+        if (!AskToConfirm(this, "该任务正在抢票，确定删除并停止吗？")) return;
+    }
+    // Also stops workers that finished their query meanwhile and would order for a task the
+    // user no longer wants.
+    engine_.StopTask(key);
     delete selected;
     PublishGrabControls();
 }

@@ -126,6 +126,7 @@ class MainWindow : public QWidget {
     bool loginPauseRunning_ = false;
     mutable std::mutex passengersMutex_;
     std::vector<PassengerRecord> passengers_;
+    std::uint64_t lastTaskKey_ = 0;  // identity of the newest grab-list row
     std::mutex deadlineMutex_;
     std::string paymentDeadline_;
 

@@ -12,6 +12,11 @@ std::function<void(const std::string&)>& Sink() {
     return sink;
 }
 
+std::function<bool(const std::string&)>& Answer() {
+    static std::function<bool(const std::string&)> answer;
+    return answer;
+}
+
 }  // namespace
 
 void ShowMessage(QWidget* parent, const std::string& text) {
@@ -22,8 +27,18 @@ void ShowMessage(QWidget* parent, const std::string& text) {
     QMessageBox::information(parent, QStringLiteral("提示"), QString::fromStdString(text));
 }
 
+bool AskToConfirm(QWidget* parent, const std::string& question) {
+    if (const auto& answer = Answer()) return answer(question);
+    return QMessageBox::question(parent, QStringLiteral("提示"),
+                                 QString::fromStdString(question)) == QMessageBox::Yes;
+}
+
 void SetMessageSinkForTesting(std::function<void(const std::string&)> sink) {
     Sink() = std::move(sink);
+}
+
+void SetQuestionAnswerForTesting(std::function<bool(const std::string&)> answer) {
+    Answer() = std::move(answer);
 }
 
 }  // namespace railgrab

@@ -11,7 +11,12 @@ namespace railgrab {
 // instead of facing a modal box that would block them.
 void ShowMessage(QWidget* parent, const std::string& text);
 
+// Asks a yes-or-no question; true when the user answers yes.
+bool AskToConfirm(QWidget* parent, const std::string& question);
+
 // Replaces the modal box with `sink` (tests); an empty function restores the box.
 void SetMessageSinkForTesting(std::function<void(const std::string&)> sink);
+// Replaces the question box with `answer` (tests); an empty function restores the box.
+void SetQuestionAnswerForTesting(std::function<bool(const std::string&)> answer);
 
 }  // namespace railgrab

@@ -29,7 +29,6 @@ std::string DateText(const QDate& date) {
 
 void MainWindow::OnTabChanged(int index) {
     if (index != 2) return;
-    unfinishedList_->clear();
     ServiceClient* client = &client_;
     auto bridge = bridge_;
     RunInBackground([client, bridge, this] {
@@ -40,13 +39,14 @@ void MainWindow::OnTabChanged(int index) {
 }
 
 void MainWindow::ShowUnfinishedOrder(const std::string& result, const std::string& answer) {
+    // A lookup that got no answer says nothing about the order: the one listed stays.
+    if (result != "成功" && result != "无结果") return;
     // Several queries may be under way; each one's answer replaces the list.
     unfinishedList_->clear();
     if (result == "无结果") {
         unfinishedGroup_->setTitle(QStringLiteral("未查询到订单信息"));
         return;
     }
-    if (result != "成功") return;
     const OrderRecord order = ReadOrderRecord(answer);
     QStringList cells;
     for (const std::string& cell : OrderRowCells(order)) cells << QString::fromStdString(cell);

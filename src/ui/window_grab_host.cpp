@@ -20,7 +20,7 @@ void WindowGrabHost::Detach() {
     backTrainDate_.clear();
 }
 
-void WindowGrabHost::SetGrabRows(std::vector<std::vector<std::string>> rows) {
+void WindowGrabHost::SetGrabRows(std::vector<GrabTaskRow> rows) {
     const std::lock_guard lock(mutex_);
     rows_ = std::move(rows);
 }
@@ -36,15 +36,9 @@ void WindowGrabHost::SetBackTrainDate(std::string date) {
     backTrainDate_ = std::move(date);
 }
 
-int WindowGrabHost::GrabRowCount() {
+std::vector<GrabTaskRow> WindowGrabHost::GrabTasks() {
     const std::lock_guard lock(mutex_);
-    return static_cast<int>(rows_.size());
-}
-
-std::vector<std::string> WindowGrabHost::GrabRow(int rowIndex) {
-    const std::lock_guard lock(mutex_);
-    if (rowIndex < 1 || rowIndex > static_cast<int>(rows_.size())) return {};
-    return rows_[static_cast<std::size_t>(rowIndex - 1)];
+    return rows_;
 }
 
 bool WindowGrabHost::ProxyGrabbingOn() {

@@ -29,12 +29,11 @@ class WindowGrabHost : public GrabHost {
     void Detach();
 
     // Window thread: the current state of the controls the engine reads.
-    void SetGrabRows(std::vector<std::vector<std::string>> rows);
+    void SetGrabRows(std::vector<GrabTaskRow> rows);
     void SetProxyControls(bool on, std::string countText);
     void SetBackTrainDate(std::string date);
 
-    int GrabRowCount() override;
-    std::vector<std::string> GrabRow(int rowIndex) override;
+    std::vector<GrabTaskRow> GrabTasks() override;
     bool ProxyGrabbingOn() override;
     std::string ProxyCountText() override;
     std::string BackTrainDate() override;
@@ -48,7 +47,7 @@ class WindowGrabHost : public GrabHost {
     std::mutex mutex_;
     std::shared_ptr<WindowBridge> bridge_;
     Sinks sinks_;
-    std::vector<std::vector<std::string>> rows_;
+    std::vector<GrabTaskRow> rows_;
     bool proxyOn_ = false;
     std::string proxyCountText_;
     std::string backTrainDate_;

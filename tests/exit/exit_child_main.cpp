@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
     // Editing the count box hands the grab list and the proxy controls to the engine.
     Control<QLineEdit>(*window, "编辑框6")->setText(QString::number(kProxiesPerRow));
     Control<QCheckBox>(*window, "选择框1")->click();
-    if (host->GrabRowCount() != kTaskRows || !host->ProxyGrabbingOn()) {
+    if (host->GrabTasks().size() != std::size_t{kTaskRows} || !host->ProxyGrabbingOn()) {
         Fail("the engine does not see the tasks and the proxy box");
     }
 

@@ -7,79 +7,15 @@
 #include <chrono>
 #include <thread>
 
-#include "grab/engine_state.h"
 #include "grab/grab_engine.h"
-#include "grab/grab_launcher.h"
 #include "grab/place_order.h"
-#include "support/grab_scene.h"
+#include "support/engine_fixture.h"
 
 namespace railgrab {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::EventsOf;
-using testing::GrabScene;
-using testing::GrabSceneOptions;
-using testing::PathSequence;
-using testing::RecordingHost;
-using testing::SceneTrain;
-using testing::WaitUntil;
-
-constexpr const char* kQuery = "/otn/leftTicket/queryZ";
-constexpr const char* kCheckUser = "/otn/login/checkUser";
-constexpr const char* kSubmit = "/otn/leftTicket/submitOrderRequest";
-constexpr const char* kCheckOrder = "/otn/confirmPassenger/checkOrderInfo";
-constexpr const char* kQueueCount = "/otn/confirmPassenger/getQueueCount";
-constexpr const char* kWaitTime = "/otn/confirmPassenger/queryOrderWaitTime";
-constexpr const char* kResult = "/otn/confirmPassenger/resultOrderForDcQueue";
-constexpr const char* kSuccessLine = "购票成功!日期：";
-constexpr const char* kManualLine = "请手动查看购票信息!日期：";
-
-// Short pauses keep the tests quick; the program's values are the defaults.
-GrabTimings TestTimings() {
-    return {100ms, 100ms, 50ms, 1ms};
-}
-
-GrabSceneOptions SceneWith(std::vector<railsim::Train> trains) {
-    GrabSceneOptions options;
-    options.trains = std::move(trains);
-    return options;
-}
-
-class GrabEngineTest : public ::testing::Test {
-  protected:
-    void Start(GrabSceneOptions options) {
-        scene_ = std::make_unique<GrabScene>(std::move(options));
-        host_ = std::make_shared<RecordingHost>();
-        state_ = std::make_shared<EngineState>(scene_->Client(), host_, TestTimings());
-    }
-
-    // Runs the launcher on this thread, then clears the log of login and set-up requests
-    // only if asked to (events before the launch are never part of a check).
-    std::vector<std::shared_ptr<Worker>> Launch(std::vector<std::vector<std::string>> rows,
-                                                bool proxies = false, std::string count = "0") {
-        host_->SetRows(std::move(rows));
-        host_->SetProxy(proxies, std::move(count));
-        return StartGrabbing(state_);
-    }
-
-    bool AllWorkersEnded() {
-        return WaitUntil([&] { return state_->runningWorkers.load() == 0; }, 30s);
-    }
-
-    void TearDown() override {
-        if (state_) {
-            state_->registry.StopAllWorkers();
-            EXPECT_TRUE(AllWorkersEnded());
-        }
-    }
-
-    std::vector<railsim::Event> Events() const { return scene_->Sim().Events(); }
-
-    std::unique_ptr<GrabScene> scene_;
-    std::shared_ptr<RecordingHost> host_;
-    std::shared_ptr<EngineState> state_;
-};
+using namespace railgrab::testing;
 
 // The order part of the event log from the first order request on.
 std::vector<std::string> OrderPaths(const std::vector<railsim::Event>& events) {
@@ -136,8 +72,9 @@ TEST_F(GrabEngineTest, OrdersTheFirstAvailableClassOfTheTasksOrder) {
         {"二等座| ,一等座| ,", {{"二等座", 5}, {"一等座", 5}}, "O"},
         {"一等座| ,二等座| ,", {{"二等座", 5}, {"一等座", 5}}, "M"},
         {"一等座| ,二等座| ,", {{"二等座", 5}, {"一等座", 0}}, "O"},
-        {"动卧| ,", {{"软卧", 3}}, "5"},             // 动卧 reads the soft-sleeper field
-        {"无座| ,商务座| ,", {{"二等座", 5}}, "9"},  // an empty field counts as available
+        {"动卧| ,", {{"软卧", 3}}, "5"},  // 动卧 reads the soft-sleeper field
+        // The train lacks 商务座 (an empty field): no doomed order ahead of 二等座.
+        {"无座| ,商务座| ,二等座| ,", {{"二等座", 5}}, "O"},
     };
     std::vector<railsim::Train> trains;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -155,7 +92,7 @@ TEST_F(GrabEngineTest, OrdersTheFirstAvailableClassOfTheTasksOrder) {
             scene_->LoggedInClient(static_cast<int>(i)), host, TestTimings());
         host->SetRows({scene_->TaskRow(train, cases[i].seatOrder)});
         scene_->Sim().ClearEvents();
-        StartGrabbing(state);
+        StartGrabbing(state, state->registry.Generation());
         // The order attempt is what counts; the service may refuse a class the train lacks
         // (an order for "5" on a train with soft sleepers only, say).
         ASSERT_TRUE(WaitUntil([&] { return !EventsOf(Events(), kCheckOrder).empty(); }))
@@ -198,16 +135,20 @@ TEST_F(GrabEngineTest, RefusedClassMovesToTheNextClassWithoutANewQuery) {
     EXPECT_EQ(host_->Log().size(), 2u) << "a refusal is not logged";
 }
 
-// Both texts that ask for a manual check end the worker with its line and nothing after.
-TEST_F(GrabEngineTest, ManualCheckOutcomesEndTheWorker) {
+// The outcomes after which an order may be queued end the task with the manual-check line: no
+// answer is read as a refusal, and none of the task's other workers orders after it.
+TEST_F(GrabEngineTest, ManualCheckOutcomesEndTheTask) {
     struct Case {
         const char* path;
         railsim::Fault fault;
+        std::size_t waitTimeAsks;
         std::size_t resultRequests;
     };
     const Case cases[] = {
-        {kWaitTime, {"empty", 0, "", -1}, 0},
-        {kResult, {"message", 0, "出票失败", -1}, 1},
+        {kWaitTime, {"empty", 0, "", -1}, 3, 0},
+        {kResult, {"message", 0, "出票失败", -1}, 1, 1},
+        // The service takes the order, and its answer is cut off on the way back.
+        {kConfirm, {"truncate", 0, "", 1}, 0, 0},
     };
     GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 50}})});
     options.accounts = static_cast<int>(std::size(cases));
@@ -218,20 +159,22 @@ TEST_F(GrabEngineTest, ManualCheckOutcomesEndTheWorker) {
         const auto state = std::make_shared<EngineState>(
             scene_->LoggedInClient(static_cast<int>(i)), host, TestTimings());
         host->SetRows({scene_->TaskRow("G1", "二等座| ,一等座| ,")});
+        host->SetProxy(true, "2");
         scene_->Sim().ClearFaults();
         scene_->Sim().InjectFault(cases[i].path, cases[i].fault);
         scene_->Sim().ClearEvents();
-        StartGrabbing(state);
+        const auto started = StartGrabbing(state, state->registry.Generation());
+        ASSERT_EQ(started.size(), 3u);
         ASSERT_TRUE(host->WaitForLines(kManualLine, 1)) << testing::Describe(Events());
+        // The other two workers of the task end as well, without ordering.
         EXPECT_TRUE(WaitUntil([&] { return state->runningWorkers.load() == 0; }));
         const auto events = Events();
         EXPECT_EQ(EventsOf(events, kSubmit).size(), 1u);
+        EXPECT_EQ(EventsOf(events, kWaitTime).size(), cases[i].waitTimeAsks);
         EXPECT_EQ(EventsOf(events, kResult).size(), cases[i].resultRequests);
-        if (cases[i].resultRequests == 0) {
-            EXPECT_EQ(EventsOf(events, kWaitTime).size(), 3u);
-        }
         EXPECT_EQ(host->Log().back(),
                   std::string(kManualLine) + scene_->TravelDate() + ",车次：G1,购票人：张三\r\n");
+        state->registry.StopAllWorkers();
     }
 }
 
@@ -294,7 +237,7 @@ TEST_F(GrabEngineTest, StopDuringLaunchStartsNoFurtherWorker) {
     // Row 1: direct and two proxy workers; row 2: its direct worker; then the stop.
     ASSERT_EQ(started.size(), 4u);
     for (const auto& worker : started) EXPECT_TRUE(StopRequested(*worker)) << worker->id;
-    EXPECT_EQ(started[3]->rowIndex, 2);
+    EXPECT_EQ(started[3]->task->position, 2);
     EXPECT_TRUE(state_->registry.DirectWorkers().empty());
     EXPECT_TRUE(state_->registry.ProxyWorkers().empty());
     EXPECT_EQ(host_->Log().back(),
@@ -337,7 +280,7 @@ TEST_F(GrabEngineTest, OtherSuccessStopsOnlyTheSameTask) {
     ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
     ASSERT_TRUE(WaitUntil([&] { return state_->runningWorkers.load() == 4; }));
     for (const auto& worker : started) {
-        EXPECT_EQ(StopRequested(*worker), worker->rowIndex == 1) << worker->id;
+        EXPECT_EQ(StopRequested(*worker), worker->task->position == 1) << worker->id;
     }
     std::this_thread::sleep_for(300ms);  // the row-2 workers go on polling
     EXPECT_EQ(state_->runningWorkers.load(), 4);
@@ -356,8 +299,8 @@ TEST_F(GrabEngineTest, WorkersFinishingTogetherWriteWholeLines) {
     const auto second =
         std::make_shared<EngineState>(scene_->LoggedInClient(1), host_, TestTimings());
     host_->SetRows({scene_->TaskRow("G1", "二等座| ,", 0), scene_->TaskRow("G1", "二等座| ,", 1)});
-    std::thread first([&] { StartGrabbing(state_); });
-    StartGrabbing(second);
+    std::thread first([&] { StartGrabbing(state_, state_->registry.Generation()); });
+    StartGrabbing(second, second->registry.Generation());
     first.join();
     scene_->SetSeats("G1", "二等座", 50);
     ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 2));

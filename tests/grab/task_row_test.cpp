@@ -1,6 +1,10 @@
 // The grab-list row taken apart, the seat order turned into codes, and the count rule.
 #include <gtest/gtest.h>
 
+#include <span>
+#include <string>
+#include <vector>
+
 #include "grab/count_text.h"
 #include "grab/grab_engine.h"
 #include "grab/order_context.h"
@@ -80,12 +84,54 @@ TEST(SeatClassTable, CodesReadTheServiceFieldsTheyShare) {
     EXPECT_FALSE(SeatClassByName("无座"));
 }
 
-TEST(SeatFieldAvailable, OnlyDashesAndNoneMeanSoldOut) {
-    EXPECT_FALSE(SeatFieldAvailable("--"));
-    EXPECT_FALSE(SeatFieldAvailable("无"));
-    EXPECT_TRUE(SeatFieldAvailable("有"));
-    EXPECT_TRUE(SeatFieldAvailable("3"));
-    EXPECT_TRUE(SeatFieldAvailable(""));
+TEST(SeatFieldAvailable, OnlyPlentyOrACountAboveZero) {
+    const std::pair<const char*, bool> cases[] =
+        {
+            {"有", true},  {"3", true},   {"20", true},   {"05", true},
+            {"", false},  // the train lacks the class
+            {"无", false}, {"*", false},  {"--", false},  {"0", false},
+            {"00", false}, {"-1", false}, {"3张", false}, {" 3", false},
+        };
+    for (const auto& [text, available] : cases) {
+        EXPECT_EQ(SeatFieldAvailable(text), available) << '"' << text << '"';
+    }
+}
+
+// Every class of the table reads its own field: with that field "无" and every other field
+// "有", the task's next class is the first one tried; with only that field offering tickets,
+// the class alone is.
+TEST(AvailableClasses, EachClassReadsItsOwnField) {
+    const std::span<const SeatClass> table = SeatClassTable();
+    const auto fieldsSetTo = [&](const char* text) {
+        TrainRecord train;
+        for (const SeatClass& c : table) train.*(c.availability) = text;
+        return train;
+    };
+    const auto codes = [](const std::vector<SeatClass>& classes) {
+        std::string text;
+        for (const SeatClass& c : classes) text.append(c.code).append(",");
+        return text;
+    };
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        const SeatClass& wanted = table[i];
+        SCOPED_TRACE(std::string(wanted.name));
+        // The next class in the table that reads another field.
+        std::size_t n = (i + 1) % table.size();
+        while (table[n].availability == wanted.availability) n = (n + 1) % table.size();
+        const SeatClass& next = table[n];
+        const std::string seatCodes =
+            std::string(wanted.code) + "| ," + std::string(next.code) + "| ,";
+
+        TrainRecord soldOut = fieldsSetTo("有");
+        soldOut.*(wanted.availability) = "无";
+        const std::vector<SeatClass> afterSoldOut = AvailableClasses(soldOut, seatCodes);
+        ASSERT_FALSE(afterSoldOut.empty());
+        EXPECT_EQ(afterSoldOut.front().code, next.code);
+
+        TrainRecord onlyThis = fieldsSetTo("");
+        onlyThis.*(wanted.availability) = "2";
+        EXPECT_EQ(codes(AvailableClasses(onlyThis, seatCodes)), std::string(wanted.code) + ",");
+    }
 }
 
 TEST(ProxyCountMessage, AcceptsOneToThirty) {

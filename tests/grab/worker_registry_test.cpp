@@ -16,19 +16,26 @@ namespace {
 
 using namespace std::chrono_literals;
 
-std::shared_ptr<Worker> MakeWorker(int row, bool useProxy) {
+std::shared_ptr<Worker> MakeWorker(std::shared_ptr<GrabTask> task, bool useProxy) {
     auto worker = std::make_shared<Worker>();
-    worker->rowIndex = row;
+    worker->task = std::move(task);
     worker->useProxy = useProxy;
     return worker;
+}
+
+std::shared_ptr<GrabTask> MakeTask(std::uint64_t key) {
+    auto task = std::make_shared<GrabTask>();
+    task->key = key;
+    return task;
 }
 
 TEST(WorkerRegistry, StopFlagsEveryListedWorkerAndRefusesTheOldGeneration) {
     WorkerRegistry registry;
     registry.StopAllWorkers();  // on empty lists: only the generation moves
     const std::uint64_t generation = registry.Generation();
-    const auto direct = MakeWorker(1, false);
-    const auto proxy = MakeWorker(1, true);
+    const auto task = MakeTask(1);
+    const auto direct = MakeWorker(task, false);
+    const auto proxy = MakeWorker(task, true);
     ASSERT_TRUE(registry.RegisterWorker(direct, generation));
     ASSERT_TRUE(registry.RegisterWorker(proxy, generation));
     EXPECT_EQ(registry.DirectWorkers().size(), 1u);
@@ -39,20 +46,27 @@ TEST(WorkerRegistry, StopFlagsEveryListedWorkerAndRefusesTheOldGeneration) {
     EXPECT_TRUE(StopRequested(*proxy));
     EXPECT_TRUE(registry.DirectWorkers().empty());
     EXPECT_TRUE(registry.ProxyWorkers().empty());
-    EXPECT_FALSE(registry.RegisterWorker(MakeWorker(2, false), generation));
-    EXPECT_TRUE(registry.RegisterWorker(MakeWorker(2, false), registry.Generation()));
+    EXPECT_FALSE(registry.RegisterWorker(MakeWorker(MakeTask(2), false), generation));
+    EXPECT_TRUE(registry.RegisterWorker(MakeWorker(MakeTask(2), false), registry.Generation()));
 }
 
-TEST(WorkerRegistry, StopOfOneRowLeavesOtherRowsAndTheLists) {
+// Deleting a row stops its task in every launch still listed, and nothing else.
+TEST(WorkerRegistry, StopOfOneTaskLeavesOtherTasksAndTheLists) {
     WorkerRegistry registry;
-    const auto row1 = MakeWorker(1, true);
-    const auto row2 = MakeWorker(2, false);
-    ASSERT_TRUE(registry.RegisterWorker(row1, 0));
-    ASSERT_TRUE(registry.RegisterWorker(row2, 0));
-    registry.StopWorkersOfRow(1);
-    EXPECT_TRUE(StopRequested(*row1));
-    EXPECT_FALSE(StopRequested(*row2));
-    EXPECT_EQ(registry.ProxyWorkers().size(), 1u);
+    const auto firstLaunch = MakeTask(1);
+    const auto secondLaunch = MakeTask(1);
+    const auto other = MakeTask(2);
+    for (const auto& task : {firstLaunch, secondLaunch, other}) {
+        ASSERT_TRUE(registry.RegisterWorker(MakeWorker(task, true), 0));
+    }
+    EXPECT_TRUE(registry.TaskRunning(1));
+    registry.StopTask(1);
+    EXPECT_TRUE(firstLaunch->stop.stop_requested());
+    EXPECT_TRUE(secondLaunch->stop.stop_requested());
+    EXPECT_FALSE(other->stop.stop_requested());
+    EXPECT_FALSE(registry.TaskRunning(1));
+    EXPECT_TRUE(registry.TaskRunning(2));
+    EXPECT_EQ(registry.ProxyWorkers().size(), 3u);
 }
 
 // Launchers register while another thread stops: every worker that was registered is
@@ -67,7 +81,7 @@ TEST(WorkerRegistry, ConcurrentLaunchersAndStops) {
         threads.emplace_back([&, l] {
             const std::uint64_t generation = registry.Generation();
             for (int i = 0; i < kPerLauncher; ++i) {
-                const auto worker = MakeWorker(i, i % 2 == 0);
+                const auto worker = MakeWorker(MakeTask(i), i % 2 == 0);
                 if (!registry.RegisterWorker(worker, generation)) {
                     worker->stop.request_stop();
                     break;
@@ -92,7 +106,8 @@ TEST(PauseUnlessStopped, RunsItsCourseWithoutAStop) {
     EXPECT_GE(std::chrono::steady_clock::now() - start, 20ms);
 }
 
-// A stop wakes pauses of a minute at once; the test's only bound is that it finishes.
+// A stop wakes pauses of an hour at once. There is no timed check: a lost wake-up leaves its
+// thread asleep far beyond the test's time-out, and the test fails by that time-out.
 TEST(PauseUnlessStopped, StopWakesEverySleeper) {
     constexpr int kSleepers = 50;
     std::vector<Worker> workers(kSleepers);
@@ -101,7 +116,7 @@ TEST(PauseUnlessStopped, StopWakesEverySleeper) {
     std::vector<std::thread> threads;
     for (auto& worker : workers) {
         threads.emplace_back([&] {
-            if (!PauseUnlessStopped(worker.stop.get_token(), 60s)) ++stoppedEarly;
+            if (!PauseUnlessStopped(worker.stop.get_token(), 1h)) ++stoppedEarly;
             ++woken;
         });
     }
@@ -110,7 +125,7 @@ TEST(PauseUnlessStopped, StopWakesEverySleeper) {
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(woken.load(), kSleepers);
     EXPECT_EQ(stoppedEarly.load(), kSleepers);
-    EXPECT_FALSE(PauseUnlessStopped(workers[0].stop.get_token(), 60s));
+    EXPECT_FALSE(PauseUnlessStopped(workers[0].stop.get_token(), 1h));
 }
 
 TEST(AttemptCounter, ShownValuesNeverGoBackwards) {

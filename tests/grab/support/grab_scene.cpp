@@ -62,6 +62,10 @@ railsim::Scenario SceneScenario(const GrabSceneOptions& options) {
             railsim::Passenger p;
             p.name = passenger.name;
             p.idNo = passenger.idNo;
+            if (passenger.student) {
+                p.type = "3";
+                p.typeName = "学生";
+            }
             account.passengers.push_back(p);
         }
         scenario.accounts.push_back(account);
@@ -135,13 +139,15 @@ std::vector<std::string> GrabScene::TaskRow(const std::string& trainCode,
 }
 
 OrderContext GrabScene::SecondClassOrder(ServiceClient& client, const std::string& trainCode,
-                                         std::string* queryResult) const {
-    OrderContext context = TaskContextFromRow(TaskRow(trainCode, "二等座| ,"));
+                                         std::string* queryResult, std::size_t passenger,
+                                         const std::string& ticketType) const {
+    OrderContext context =
+        TaskContextFromRow(TaskRow(trainCode, "二等座| ,", passenger, ticketType));
     TrainRecord train;
     std::string from = context.fromStationTelecode;
     std::string to = context.toStationTelecode;
-    const std::string result =
-        client.QueryTicketsForGrab(false, context.trainDate, from, to, train, trainCode, false, 0);
+    const std::string result = client.QueryTicketsForGrab(
+        context.ticketType == "3", context.trainDate, from, to, train, trainCode, false, 0);
     if (queryResult) *queryResult = result;
     context.seatType = "O";
     context.trainNo = train.TrainNo;
@@ -158,7 +164,7 @@ std::vector<std::string> SceneTaskRow(const ScenePassenger& p, const std::string
             "北京南|VNP",
             "上海虹桥|AOH",
             travelDate,
-            p.name + "(成人[1])",
+            p.name + (p.student ? "(学生[3])" : "(成人[1])"),
             ticketType,
             "中国居民身份证[1](" + p.idNo + ")",
             seatOrder,
@@ -181,15 +187,11 @@ void RecordingHost::OnProxyCountRead(std::function<void(int)> hook) {
     proxyCountHook_ = std::move(hook);
 }
 
-int RecordingHost::GrabRowCount() {
+std::vector<GrabTaskRow> RecordingHost::GrabTasks() {
     const std::lock_guard lock(mutex_);
-    return static_cast<int>(rows_.size());
-}
-
-std::vector<std::string> RecordingHost::GrabRow(int rowIndex) {
-    const std::lock_guard lock(mutex_);
-    if (rowIndex < 1 || rowIndex > static_cast<int>(rows_.size())) return {};
-    return rows_[rowIndex - 1];
+    std::vector<GrabTaskRow> tasks;
+    for (std::size_t i = 0; i < rows_.size(); ++i) tasks.push_back({i + 1, rows_[i]});
+    return tasks;
 }
 
 bool RecordingHost::ProxyGrabbingOn() {

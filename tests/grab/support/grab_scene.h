@@ -22,6 +22,7 @@ namespace railgrab::testing {
 struct ScenePassenger {
     std::string name;
     std::string idNo;
+    bool student = false;  // passenger type 3 (学生) instead of 1 (成人)
 };
 
 struct GrabSceneOptions {
@@ -61,7 +62,8 @@ class GrabScene {
     // row's values plus the train's tokens from a grab query made by `client`, whose result
     // text goes to `queryResult` when given.
     OrderContext SecondClassOrder(ServiceClient& client, const std::string& trainCode,
-                                  std::string* queryResult = nullptr) const;
+                                  std::string* queryResult = nullptr, std::size_t passenger = 0,
+                                  const std::string& ticketType = "成人票(1)") const;
 
     // A fresh client on the same service, logged in to account `account` (from 0), pool
     // fetched.
@@ -101,8 +103,8 @@ class RecordingHost : public GrabHost {
     // Called on every ProxyCountText read with the number of that read (from 1).
     void OnProxyCountRead(std::function<void(int)> hook);
 
-    int GrabRowCount() override;
-    std::vector<std::string> GrabRow(int rowIndex) override;
+    // Row k (from 1) has the identity k.
+    std::vector<GrabTaskRow> GrabTasks() override;
     bool ProxyGrabbingOn() override;
     std::string ProxyCountText() override;
     std::string BackTrainDate() override;

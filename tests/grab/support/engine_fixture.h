@@ -1,0 +1,78 @@
+#pragma once
+// The engine tests' fixture: a simulated service, a recording window and an engine state with
+// short pauses, plus the paths and log lines the tests look for.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grab/engine_state.h"
+#include "grab/grab_launcher.h"
+#include "support/grab_scene.h"
+
+namespace railgrab::testing {
+
+inline constexpr const char* kQuery = "/otn/leftTicket/queryZ";
+inline constexpr const char* kCheckUser = "/otn/login/checkUser";
+inline constexpr const char* kSubmit = "/otn/leftTicket/submitOrderRequest";
+inline constexpr const char* kOrderPage = "/otn/confirmPassenger/initDc";
+inline constexpr const char* kCheckOrder = "/otn/confirmPassenger/checkOrderInfo";
+inline constexpr const char* kQueueCount = "/otn/confirmPassenger/getQueueCount";
+inline constexpr const char* kConfirm = "/otn/confirmPassenger/confirmSingleForQueue";
+inline constexpr const char* kWaitTime = "/otn/confirmPassenger/queryOrderWaitTime";
+inline constexpr const char* kResult = "/otn/confirmPassenger/resultOrderForDcQueue";
+inline constexpr const char* kSuccessLine = "购票成功!日期：";
+inline constexpr const char* kManualLine = "请手动查看购票信息!日期：";
+
+// Short pauses keep the tests quick; the program's values are the defaults.
+inline GrabTimings TestTimings() {
+    using std::chrono::milliseconds;
+    return {milliseconds(100), milliseconds(100), milliseconds(50), milliseconds(1)};
+}
+
+inline GrabSceneOptions SceneWith(std::vector<railsim::Train> trains) {
+    GrabSceneOptions options;
+    options.trains = std::move(trains);
+    return options;
+}
+
+class GrabEngineTest : public ::testing::Test {
+  protected:
+    void Start(GrabSceneOptions options) {
+        scene_ = std::make_unique<GrabScene>(std::move(options));
+        host_ = std::make_shared<RecordingHost>();
+        state_ = std::make_shared<EngineState>(scene_->Client(), host_, TestTimings());
+    }
+
+    // Runs the launcher on this thread, then clears the log of login and set-up requests
+    // only if asked to (events before the launch are never part of a check).
+    std::vector<std::shared_ptr<Worker>> Launch(std::vector<std::vector<std::string>> rows,
+                                                bool proxies = false, std::string count = "0") {
+        host_->SetRows(std::move(rows));
+        host_->SetProxy(proxies, std::move(count));
+        return StartGrabbing(state_, state_->registry.Generation());
+    }
+
+    bool AllWorkersEnded() {
+        return WaitUntil([&] { return state_->runningWorkers.load() == 0; },
+                         std::chrono::seconds(30));
+    }
+
+    void TearDown() override {
+        if (state_) {
+            state_->registry.StopAllWorkers();
+            EXPECT_TRUE(AllWorkersEnded());
+        }
+    }
+
+    std::vector<railsim::Event> Events() const { return scene_->Sim().Events(); }
+
+    std::unique_ptr<GrabScene> scene_;
+    std::shared_ptr<RecordingHost> host_;
+    std::shared_ptr<EngineState> state_;
+};
+
+}  // namespace railgrab::testing
