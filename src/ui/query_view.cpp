@@ -10,12 +10,12 @@
 #include <QTableWidget>
 #include <QTreeWidget>
 
-#include "grab/order_setup_window.h"
 #include "service/service_client.h"
 #include "transport/date_time.h"
 #include "transport/text.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
+#include "ui/order_setup_window.h"
 #include "ui/results_grid.h"
 #include "ui/window_bridge.h"
 

@@ -22,8 +22,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "grab/order_setup_window.h"
 #include "simulator.h"
+#include "ui/message_box.h"
+#include "ui/order_setup_window.h"
 #include "ui/title_clock.h"
 #include "ui_harness.h"
 
@@ -131,6 +132,7 @@ class MainWindowTest : public QObject {
     void queryFillsGrid();
     void orderSetupWindowChecks();
     void wholeRoadFromLoginToCancel();
+    void deletingARunningTaskAsksAndStopsIt();
 
   private:
     std::unique_ptr<ProgramUnderTest> Started();
@@ -551,6 +553,62 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     QCOMPARE(orders->topLevelItemCount(), 0);
     QCOMPARE(countdown->text(), QStringLiteral("0秒"));
     QVERIFY(!Control<QTimer>(window, "时钟2")->isActive());
+}
+
+// Two tasks grab a sold-out train; deleting one asks first, and a yes stops only its workers.
+void MainWindowTest::deletingARunningTaskAsksAndStopsIt() {
+    sim_->SetSeats("G1", TravelDateText(), "二等座", 0);
+    auto program = Started();
+    MainWindow* window = program->window.get();
+    LogIn(*program);
+    Query(window, "北京南|VNP", "上海虹桥|AOH");
+    auto* grid = Control<QTableWidget>(window, "高级表格1");
+    for (int passenger = 0; passenger < 2; ++passenger) {
+        DoubleClickCell(grid, 1, 0);
+        OrderSetupWindow* setup = nullptr;
+        QTRY_VERIFY((setup = window->findChild<OrderSetupWindow*>()) != nullptr);
+        auto* passengers = Control<QComboBox>(setup, "组合框1");
+        passengers->setCurrentIndex(passenger);
+        emit passengers->activated(passenger);
+        Control<QComboBox>(setup, "组合框2")->setCurrentIndex(0);
+        QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
+        QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
+        QCOMPARE(TakeMessages(), std::vector<std::string>{});
+        QTRY_VERIFY(window->findChild<OrderSetupWindow*>() == nullptr);
+    }
+    auto* tasks = Control<QTreeWidget>(window, "超级列表框2");
+    QCOMPARE(tasks->topLevelItemCount(), 2);
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 2, 10000);
+
+    std::vector<std::string> questions;
+    bool answer = false;
+    SetQuestionAnswerForTesting([&](const std::string& question) {
+        questions.push_back(question);
+        return answer;
+    });
+    auto* remove = Control<QPushButton>(window, "超级按钮10");
+    tasks->setCurrentItem(tasks->topLevelItem(0));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(questions, std::vector<std::string>{"该任务正在抢票，确定删除并停止吗？"});
+    QCOMPARE(tasks->topLevelItemCount(), 2);
+    QCOMPARE(program->engine->RunningWorkers(), 2);
+
+    answer = true;
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(questions.size(), std::size_t{2});
+    QCOMPARE(tasks->topLevelItemCount(), 1);
+    QCOMPARE(tasks->topLevelItem(0)->text(4), QStringLiteral("李秀英(成人[1])"));
+    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 1, 10000);
+
+    // Once grabbing has stopped, a task goes without a question.
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮6"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 0, 10000);
+    tasks->setCurrentItem(tasks->topLevelItem(0));
+    QTest::mouseClick(remove, Qt::LeftButton);
+    QCOMPARE(questions.size(), std::size_t{2});
+    QCOMPARE(tasks->topLevelItemCount(), 0);
+    SetQuestionAnswerForTesting({});
 }
 
 int main(int argc, char** argv) {

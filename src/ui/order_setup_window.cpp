@@ -1,4 +1,4 @@
-#include "grab/order_setup_window.h"
+#include "ui/order_setup_window.h"
 
 #include <QCheckBox>
 #include <QComboBox>
