@@ -106,15 +106,14 @@ ExtraTrust& ExtraTrustFor(const std::string& caFile) {
     TrustRegistry& registry = Registry();
     const std::optional<FileStamp> stamp = caFile.empty() ? std::nullopt : StampOf(caFile);
     const std::lock_guard lock(registry.mutex);
-    if (stamp) {
-        const auto seen = registry.files.find(caFile);
-        if (seen != registry.files.end() && seen->second.stamp == *stamp)
-            return *seen->second.trust;
-    }
-    const std::string pem = stamp ? ReadWhole(caFile) : std::string();
+    if (!stamp) return registry.entries[std::string()];  // the system store alone
+    const FileStamp& current = *stamp;
+    const auto seen = registry.files.find(caFile);
+    if (seen != registry.files.end() && seen->second.stamp == current) return *seen->second.trust;
+    const std::string pem = ReadWhole(caFile);
     auto [it, added] = registry.entries.try_emplace(pem);
     if (added) it->second.pem = pem;
-    if (stamp) registry.files[caFile] = SeenFile{*stamp, &it->second};
+    registry.files[caFile] = SeenFile{current, &it->second};
     return it->second;
 }
 
