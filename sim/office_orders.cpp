@@ -60,8 +60,12 @@ ServiceReply TicketOffice::SubmitOrder(const ServiceCall& call, Session* session
         claims->date != Param(call, "train_date") || !DateOnSale(claims->date)) {
         return SubmitRefusal(text::kStaleTicket);
     }
-    session->pending = PendingOrder{train, claims->date, Param(call, "query_from_station_name"),
-                                    Param(call, "query_to_station_name")};
+    session->pending = PendingOrder{train,
+                                    claims->date,
+                                    Param(call, "query_from_station_name"),
+                                    Param(call, "query_to_station_name"),
+                                    claims->issuedMs,
+                                    claims->salt};
     return JsonReply(Envelope("N"), "order request accepted");
 }
 
@@ -73,11 +77,11 @@ ServiceReply TicketOffice::OrderPageHtml(const ServiceCall&, Session* session) {
         const PendingOrder& order = *session->pending;
         page.order = order;
         page.keyCheck = RandomHex(56, true);
-        page.leftTicket =
-            signer_.Issue({"left", scenario_.trains[order.train].code, order.date, NowMs()}, 0);
         facts.hasOrder = true;
         facts.keyCheck = page.keyCheck;
-        facts.leftTicket = page.leftTicket;
+        // The entry's own field 12, URL-encoded as it was there.
+        facts.leftTicket = RemainingTicketToken(
+            {"left", scenario_.trains[order.train].code, order.date, order.issuedMs, order.salt});
         facts.train = scenario_.trains[order.train];
         facts.date = order.date;
         facts.fromName = order.fromName;
@@ -203,7 +207,8 @@ ServiceReply TicketOffice::ConfirmQueue(const ServiceCall& call, Session* sessio
     const OrderPage page = it->second;
     const PendingOrder& pending = *page.order;
     const Train& train = scenario_.trains[pending.train];
-    const auto claims = signer_.Verify(Param(call, "leftTicketStr"));
+    // The page's token is still URL-encoded text, and a client form-encodes it once more.
+    const auto claims = signer_.Verify(PercentDecode(Param(call, "leftTicketStr"), false));
     if (Param(call, "key_check_isChange") != page.keyCheck ||
         Param(call, "passengerTicketStr") != page.ticketStr ||
         Param(call, "oldPassengerStr") != page.oldStr || !claims || claims->kind != "left" ||

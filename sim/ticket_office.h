@@ -72,6 +72,8 @@ class TicketOffice {
     // office_query.cpp
     ServiceReply QueryTickets(const ServiceCall& call, Session* session);
     std::string Entry(int train, const std::string& date, long long nowMs) const;
+    // Field 12 of an entry, as the wire shows it.
+    std::string RemainingTicketToken(const TicketClaims& claims) const;
     void WatchForRelease(int train, const std::string& date);
 
     // office_orders.cpp

@@ -114,6 +114,8 @@ TEST_F(OrderTest, OrderPageCarriesTheProgramsMarks) {
     ASSERT_TRUE(Has(SubmitOrder(client, a), R"("status":true,"httpstatus":200,"data":"N")"));
     const HttpResult page = LoadOrderPage(client, a);
     EXPECT_EQ(a.token.size(), 32u);
+    // The page hands back the entry's remaining-ticket token, text for text.
+    EXPECT_EQ(a.leftTicketStr, a.entry[12]);
     // The first quoted train_date in the page is the compact date; the order's own is an object.
     EXPECT_EQ(Between(page.body, "'train_date':'", "',"), CompactDate(a.date));
     EXPECT_NE(page.body.find("'train_date':{'date':"), std::string::npos);
