@@ -5,6 +5,7 @@
 
 #include "answers.h"
 #include "order_page.h"
+#include "queue_date.h"
 #include "seat_classes.h"
 #include "split_fields.h"
 #include "ticket_office.h"
@@ -162,8 +163,9 @@ ServiceReply TicketOffice::CheckOrderInfo(const ServiceCall& call, Session* sess
 
 ServiceReply TicketOffice::QueueCount(const ServiceCall& call, Session* session) {
     const auto it = session->pages.find(Param(call, "REPEAT_SUBMIT_TOKEN"));
+    // An unknown or used page token: the service keeps "status":true and gives the reason.
     if (it == session->pages.end() || !it->second.order) {
-        return JsonReply(Refusal({text::kSystemBusy}), "refused: bad token");
+        return JsonReply(Refusal({text::kSystemBusy}, true), "refused: bad token");
     }
     const PendingOrder& order = *it->second.order;
     const Train& train = scenario_.trains[order.train];
@@ -172,6 +174,10 @@ ServiceReply TicketOffice::QueueCount(const ServiceCall& call, Session* session)
     if (Param(call, "stationTrainCode") != train.code || Param(call, "train_no") != train.trainNo ||
         seatClass.empty() || !HasClass(order.train, seatClass)) {
         return JsonReply(Refusal({text::kIllegalRequest}), "refused: wrong train or class");
+    }
+    // A strict service reads train_date and holds it against the order's own travel date.
+    if (QueueTrainDate(Param(call, "train_date")) != order.date) {
+        return JsonReply(Refusal({text::kStaleTicket}, true), "refused: not the order's date");
     }
     if (!claims || claims->kind != "left" || claims->trainCode != train.code ||
         claims->date != order.date ||
