@@ -53,7 +53,9 @@ long long RandomRequestId() {
 
 ServiceReply TicketOffice::SubmitOrder(const ServiceCall& call, Session* session) {
     if (InClosure()) return SubmitRefusal(text::kClosed);
-    if (OpenOrderOf(session->account) != nullptr) return SubmitRefusal(text::kUnfinishedOrder);
+    if (scenario_.oneOpenOrderPerAccount && OpenOrderOf(session->account) != nullptr) {
+        return SubmitRefusal(text::kUnfinishedOrder);
+    }
     const auto claims = signer_.Verify(Param(call, "secretStr"));
     const int train = claims ? TrainIndex(claims->trainCode) : -1;
     if (!claims || claims->kind != "secret" || train < 0 ||
@@ -222,7 +224,9 @@ ServiceReply TicketOffice::ConfirmQueue(const ServiceCall& call, Session* sessio
         NowMs() - claims->issuedMs > scenario_.tokenSeconds * 1000LL) {
         return ErrMsg(text::kIllegalOrder);
     }
-    if (OpenOrderOf(session->account) != nullptr) return ErrMsg(text::kUnpaidOrder);
+    if (scenario_.oneOpenOrderPerAccount && OpenOrderOf(session->account) != nullptr) {
+        return ErrMsg(text::kUnpaidOrder);
+    }
     const int left = SeatsLeft(pending.train, pending.date, page.seatClass);
     if (left <= 0) return ErrMsg(text::kQueueOverTickets);
 
@@ -251,13 +255,15 @@ ServiceReply TicketOffice::ConfirmQueue(const ServiceCall& call, Session* sessio
     order.readyAt = now_ + std::chrono::seconds(scenario_.queueSeconds);
     order.loseAt = now_ + std::chrono::seconds(scenario_.paySeconds);
     order.requestId = RandomRequestId();
+    order.pageToken = token;
     orders_.push_back(order);
     session->pages.erase(token);
     return JsonReply(Envelope(OrderedJson{{"submitStatus", true}}), "order taken");
 }
 
-ServiceReply TicketOffice::WaitTime(const ServiceCall&, Session* session) {
-    Order* order = LatestOrderOf(session->account);
+ServiceReply TicketOffice::WaitTime(const ServiceCall& call, Session* session) {
+    Order* order = OrderOfPage(session->account, Param(call, "REPEAT_SUBMIT_TOKEN"));
+    if (order == nullptr) order = LatestOrderOf(session->account);
     OrderedJson data;
     data["queryOrderWaitTimeStatus"] = true;
     data["count"] = 0;

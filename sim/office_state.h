@@ -83,6 +83,7 @@ struct Order {
     bool askedWait = false;
     std::string refusal;
     long long requestId = 0;
+    std::string pageToken;  // the globalRepeatSubmitToken it was queued with
 };
 
 struct AccountState {

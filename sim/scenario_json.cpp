@@ -185,6 +185,7 @@ Scenario Scenario::FromJson(const json& j) {
     Read(j, "closureEndHour", s.closureEndHour);
     Read(j, "maxCancelsPerDay", s.maxCancelsPerDay);
     Read(j, "queueRefusal", s.queueRefusal);
+    Read(j, "oneOpenOrderPerAccount", s.oneOpenOrderPerAccount);
     Read(j, "providerSlowMs", s.providerSlowMs);
     return s;
 }
@@ -226,6 +227,7 @@ json Scenario::ToJson() const {
             {"closureEndHour", closureEndHour},
             {"maxCancelsPerDay", maxCancelsPerDay},
             {"queueRefusal", queueRefusal},
+            {"oneOpenOrderPerAccount", oneOpenOrderPerAccount},
             {"providerSlowMs", providerSlowMs}};
 }
 

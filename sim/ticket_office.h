@@ -57,6 +57,8 @@ class TicketOffice {
     bool DateOnSale(const std::string& date) const;
     Order* OpenOrderOf(const std::string& account);
     Order* LatestOrderOf(const std::string& account);
+    // The order queued with that page token, nullptr when none was.
+    Order* OrderOfPage(const std::string& account, const std::string& pageToken);
     void ReturnSeat(const Order& order);
     const Account* FindAccount(const std::string& userName) const;
 

@@ -123,8 +123,13 @@ HttpResult WaitTime(SimClient& client, const OrderAttempt& a) {
 OrderAttempt PrepareOrder(SimClient& client, const std::string& user, const std::string& password,
                           const Passenger& p, const std::string& seatType,
                           const std::string& trainCode) {
-    OrderAttempt a;
     EXPECT_TRUE(Login(client, user, password));
+    return PrepareNextOrder(client, p, seatType, trainCode);
+}
+
+OrderAttempt PrepareNextOrder(SimClient& client, const Passenger& p, const std::string& seatType,
+                              const std::string& trainCode) {
+    OrderAttempt a;
     a.date = TravelDate();
     a.entry = EntryFields(Query(client, a.date).body, trainCode);
     EXPECT_EQ(a.entry.size(), 39u);

@@ -44,7 +44,11 @@ HttpResult QueueCount(SimClient& client, const OrderAttempt& a, const std::strin
 HttpResult Confirm(SimClient& client, const OrderAttempt& a);
 HttpResult WaitTime(SimClient& client, const OrderAttempt& a);
 
-// Login, query and the steps up to checkOrderInfo; fails the test when a step is refused.
+// Query and the steps up to checkOrderInfo in a logged-in session; fails the test when a step
+// is refused.
+OrderAttempt PrepareNextOrder(SimClient& client, const Passenger& p, const std::string& seatType,
+                              const std::string& trainCode = "G1");
+// Login, then PrepareNextOrder.
 OrderAttempt PrepareOrder(SimClient& client, const std::string& user, const std::string& password,
                           const Passenger& p, const std::string& seatType,
                           const std::string& trainCode = "G1");
