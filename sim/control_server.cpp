@@ -1,6 +1,11 @@
 #include "control_server.h"
 
+#include <algorithm>
+#include <stdexcept>
+
+#include "china_time.h"
 #include "fault_table.h"
+#include "seat_classes.h"
 
 namespace railsim {
 namespace {
@@ -24,6 +29,22 @@ auto WithJson(Fn fn) {
             Reply(res, {{"error", e.what()}}, 400);
         }
     };
+}
+
+// Seats set on a train the scenario lacks, or a class the train lacks, would be kept and never
+// shown: the caller learns at once instead of waiting for tickets that cannot come.
+void CheckSeatTarget(const Scenario& scenario, const std::string& train, const std::string& date,
+                     const std::string& seatClass) {
+    if (FindSeatClass(seatClass) == nullptr) {
+        throw std::invalid_argument("unknown seat class " + seatClass);
+    }
+    const auto it = std::find_if(scenario.trains.begin(), scenario.trains.end(),
+                                 [&train](const Train& t) { return t.code == train; });
+    if (it == scenario.trains.end()) throw std::invalid_argument("no train " + train);
+    if (it->seats.count(seatClass) == 0) {
+        throw std::invalid_argument(train + " has no " + seatClass);
+    }
+    if (AddDays(date, 0).empty()) throw std::invalid_argument("not a yyyy-MM-dd date: " + date);
 }
 
 }  // namespace
@@ -55,9 +76,11 @@ std::unique_ptr<HttpListener> StartControl(Simulator& sim, int port) {
                      Reply(res, {{"ok", true}});
                  }));
     server->Post("/seats", WithJson([&sim](const json& body, httplib::Response& res) {
-                     sim.SetSeats(body.at("train").get<std::string>(),
-                                  body.at("date").get<std::string>(),
-                                  body.at("class").get<std::string>(), body.at("count").get<int>(),
+                     const std::string train = body.at("train").get<std::string>();
+                     const std::string date = body.at("date").get<std::string>();
+                     const std::string seatClass = body.at("class").get<std::string>();
+                     CheckSeatTarget(sim.CurrentScenario(), train, date, seatClass);
+                     sim.SetSeats(train, date, seatClass, body.at("count").get<int>(),
                                   std::chrono::milliseconds(body.value("delayMs", 0)));
                      Reply(res, {{"ok", true}});
                  }));

@@ -1,5 +1,6 @@
 #include "http_listener.h"
 
+#include <chrono>
 #include <stdexcept>
 
 namespace railsim {
@@ -22,12 +23,20 @@ HttpListener::HttpListener(std::unique_ptr<httplib::Server> server, int port,
     if (port_ <= 0) {
         throw std::runtime_error(what + ": cannot listen on 127.0.0.1:" + std::to_string(port));
     }
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
+    thread_ = std::thread([this] {
+        server_->listen_after_bind();
+        done_ = true;
+    });
 }
 
 HttpListener::~HttpListener() {
+    // stop() does nothing before the serving loop has begun, and the loop would then never
+    // end: a listener dropped right after it was made (a short test) waits for it to begin.
+    while (!server_->is_running() && !done_) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     server_->stop();
-    if (thread_.joinable()) thread_.join();
+    thread_.join();
 }
 
 void UseThreadPool(httplib::Server& server, std::size_t threads) {

@@ -2,6 +2,7 @@
 // Runs one cpp-httplib server on a loopback port in a thread of its own and stops it when
 // destroyed, so that a simulator's servers come and go with the simulator.
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <thread>
@@ -24,6 +25,7 @@ class HttpListener {
   private:
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
+    std::atomic<bool> done_{false};  // the serving loop has returned
     std::thread thread_;
 };
 

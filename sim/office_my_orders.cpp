@@ -162,17 +162,25 @@ OrderedJson OrderCacheJson(const Order& o, const Train& train, Clock::time_point
 
 ServiceReply TicketOffice::UnfinishedOrders(const ServiceCall&, Session* session) {
     ServiceReply reply;
-    const Order* order = OpenOrderOf(session->account);
+    // Unpaid orders are listed; one still queued shows only while nothing waits for payment.
+    // Several open orders happen only with the one-order rule switched off.
+    OrderedJson unpaid = OrderedJson::array();
+    const Order* queued = nullptr;
+    for (const Order& o : orders_) {
+        if (o.account != session->account) continue;
+        if (o.state == OrderState::kUnpaid)
+            unpaid.push_back(OrderJson(o, scenario_.trains[o.train]));
+        if (o.state == OrderState::kQueued && queued == nullptr) queued = &o;
+    }
     OrderedJson data;
-    if (order != nullptr && order->state == OrderState::kQueued) {
-        data["orderCacheDTO"] = OrderCacheJson(*order, scenario_.trains[order->train], now_);
-        data["to_page"] = "cache";
-        reply.outcome = "order queued";
-    } else if (order != nullptr) {
-        data["orderDBList"] =
-            OrderedJson::array({OrderJson(*order, scenario_.trains[order->train])});
+    if (!unpaid.empty()) {
+        data["orderDBList"] = unpaid;
         data["to_page"] = "db";
         reply.outcome = "unfinished order";
+    } else if (queued != nullptr) {
+        data["orderCacheDTO"] = OrderCacheJson(*queued, scenario_.trains[queued->train], now_);
+        data["to_page"] = "cache";
+        reply.outcome = "order queued";
     } else {
         data["to_page"] = "db";
         reply.outcome = "no unfinished order";
@@ -183,10 +191,14 @@ ServiceReply TicketOffice::UnfinishedOrders(const ServiceCall&, Session* session
 
 ServiceReply TicketOffice::CancelOrder(const ServiceCall& call, Session* session) {
     ServiceReply reply;
-    Order* order = OpenOrderOf(session->account);
-    if (order == nullptr || order->state != OrderState::kUnpaid ||
-        order->sequenceNo != Param(call, "sequence_no") ||
-        Param(call, "cancel_flag") != "cancel_order") {
+    Order* order = nullptr;
+    for (Order& o : orders_) {
+        if (o.account == session->account && o.state == OrderState::kUnpaid &&
+            o.sequenceNo == Param(call, "sequence_no")) {
+            order = &o;
+        }
+    }
+    if (order == nullptr || Param(call, "cancel_flag") != "cancel_order") {
         reply.body = Refusal({text::kNoSuchOrder});
         reply.outcome = "refused: no such order";
         return reply;

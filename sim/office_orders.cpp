@@ -5,6 +5,7 @@
 
 #include "answers.h"
 #include "order_page.h"
+#include "queue_date.h"
 #include "seat_classes.h"
 #include "split_fields.h"
 #include "ticket_office.h"
@@ -52,7 +53,9 @@ long long RandomRequestId() {
 
 ServiceReply TicketOffice::SubmitOrder(const ServiceCall& call, Session* session) {
     if (InClosure()) return SubmitRefusal(text::kClosed);
-    if (OpenOrderOf(session->account) != nullptr) return SubmitRefusal(text::kUnfinishedOrder);
+    if (scenario_.oneOpenOrderPerAccount && OpenOrderOf(session->account) != nullptr) {
+        return SubmitRefusal(text::kUnfinishedOrder);
+    }
     const auto claims = signer_.Verify(Param(call, "secretStr"));
     const int train = claims ? TrainIndex(claims->trainCode) : -1;
     if (!claims || claims->kind != "secret" || train < 0 ||
@@ -60,8 +63,12 @@ ServiceReply TicketOffice::SubmitOrder(const ServiceCall& call, Session* session
         claims->date != Param(call, "train_date") || !DateOnSale(claims->date)) {
         return SubmitRefusal(text::kStaleTicket);
     }
-    session->pending = PendingOrder{train, claims->date, Param(call, "query_from_station_name"),
-                                    Param(call, "query_to_station_name")};
+    session->pending = PendingOrder{train,
+                                    claims->date,
+                                    Param(call, "query_from_station_name"),
+                                    Param(call, "query_to_station_name"),
+                                    claims->issuedMs,
+                                    claims->salt};
     return JsonReply(Envelope("N"), "order request accepted");
 }
 
@@ -73,11 +80,11 @@ ServiceReply TicketOffice::OrderPageHtml(const ServiceCall&, Session* session) {
         const PendingOrder& order = *session->pending;
         page.order = order;
         page.keyCheck = RandomHex(56, true);
-        page.leftTicket =
-            signer_.Issue({"left", scenario_.trains[order.train].code, order.date, NowMs()}, 0);
         facts.hasOrder = true;
         facts.keyCheck = page.keyCheck;
-        facts.leftTicket = page.leftTicket;
+        // The entry's own field 12, URL-encoded as it was there.
+        facts.leftTicket = RemainingTicketToken(
+            {"left", scenario_.trains[order.train].code, order.date, order.issuedMs, order.salt});
         facts.train = scenario_.trains[order.train];
         facts.date = order.date;
         facts.fromName = order.fromName;
@@ -158,8 +165,9 @@ ServiceReply TicketOffice::CheckOrderInfo(const ServiceCall& call, Session* sess
 
 ServiceReply TicketOffice::QueueCount(const ServiceCall& call, Session* session) {
     const auto it = session->pages.find(Param(call, "REPEAT_SUBMIT_TOKEN"));
+    // An unknown or used page token: the service keeps "status":true and gives the reason.
     if (it == session->pages.end() || !it->second.order) {
-        return JsonReply(Refusal({text::kSystemBusy}), "refused: bad token");
+        return JsonReply(Refusal({text::kSystemBusy}, true), "refused: bad token");
     }
     const PendingOrder& order = *it->second.order;
     const Train& train = scenario_.trains[order.train];
@@ -168,6 +176,10 @@ ServiceReply TicketOffice::QueueCount(const ServiceCall& call, Session* session)
     if (Param(call, "stationTrainCode") != train.code || Param(call, "train_no") != train.trainNo ||
         seatClass.empty() || !HasClass(order.train, seatClass)) {
         return JsonReply(Refusal({text::kIllegalRequest}), "refused: wrong train or class");
+    }
+    // A strict service reads train_date and holds it against the order's own travel date.
+    if (QueueTrainDate(Param(call, "train_date")) != order.date) {
+        return JsonReply(Refusal({text::kStaleTicket}, true), "refused: not the order's date");
     }
     if (!claims || claims->kind != "left" || claims->trainCode != train.code ||
         claims->date != order.date ||
@@ -203,7 +215,8 @@ ServiceReply TicketOffice::ConfirmQueue(const ServiceCall& call, Session* sessio
     const OrderPage page = it->second;
     const PendingOrder& pending = *page.order;
     const Train& train = scenario_.trains[pending.train];
-    const auto claims = signer_.Verify(Param(call, "leftTicketStr"));
+    // The page's token is still URL-encoded text, and a client form-encodes it once more.
+    const auto claims = signer_.Verify(PercentDecode(Param(call, "leftTicketStr"), false));
     if (Param(call, "key_check_isChange") != page.keyCheck ||
         Param(call, "passengerTicketStr") != page.ticketStr ||
         Param(call, "oldPassengerStr") != page.oldStr || !claims || claims->kind != "left" ||
@@ -211,7 +224,9 @@ ServiceReply TicketOffice::ConfirmQueue(const ServiceCall& call, Session* sessio
         NowMs() - claims->issuedMs > scenario_.tokenSeconds * 1000LL) {
         return ErrMsg(text::kIllegalOrder);
     }
-    if (OpenOrderOf(session->account) != nullptr) return ErrMsg(text::kUnpaidOrder);
+    if (scenario_.oneOpenOrderPerAccount && OpenOrderOf(session->account) != nullptr) {
+        return ErrMsg(text::kUnpaidOrder);
+    }
     const int left = SeatsLeft(pending.train, pending.date, page.seatClass);
     if (left <= 0) return ErrMsg(text::kQueueOverTickets);
 
@@ -240,13 +255,15 @@ ServiceReply TicketOffice::ConfirmQueue(const ServiceCall& call, Session* sessio
     order.readyAt = now_ + std::chrono::seconds(scenario_.queueSeconds);
     order.loseAt = now_ + std::chrono::seconds(scenario_.paySeconds);
     order.requestId = RandomRequestId();
+    order.pageToken = token;
     orders_.push_back(order);
     session->pages.erase(token);
     return JsonReply(Envelope(OrderedJson{{"submitStatus", true}}), "order taken");
 }
 
-ServiceReply TicketOffice::WaitTime(const ServiceCall&, Session* session) {
-    Order* order = LatestOrderOf(session->account);
+ServiceReply TicketOffice::WaitTime(const ServiceCall& call, Session* session) {
+    Order* order = OrderOfPage(session->account, Param(call, "REPEAT_SUBMIT_TOKEN"));
+    if (order == nullptr) order = LatestOrderOf(session->account);
     OrderedJson data;
     data["queryOrderWaitTimeStatus"] = true;
     data["count"] = 0;

@@ -40,9 +40,11 @@ std::string TicketOffice::Entry(int index, const std::string& date, long long no
             types += c.code;
         }
     }
-    f[0] = closed ? "null"
-                  : UrlEncodeBase64(
-                        signer_.Issue({"secret", train.code, date, nowMs}, kSecretBytes), true);
+    const std::string salt = RandomHex(16, false);
+    f[0] = closed
+               ? "null"
+               : UrlEncodeBase64(
+                     signer_.Issue({"secret", train.code, date, nowMs, salt}, kSecretBytes), true);
     f[1] = closed ? text::kClosureNotice : "预订";
     f[2] = train.trainNo;
     f[3] = train.code;
@@ -54,7 +56,7 @@ std::string TicketOffice::Entry(int index, const std::string& date, long long no
     f[9] = train.arrive;
     f[10] = train.duration;
     f[11] = closed ? "IS_TIME_NOT_BUY" : (anyLeft ? "Y" : "N");
-    f[12] = UrlEncodeBase64(signer_.Issue({"left", train.code, date, nowMs}, 0), false);
+    f[12] = RemainingTicketToken({"left", train.code, date, nowMs, salt});
     f[13] = CompactDate(date);
     f[14] = "3";
     f[15] = train.location;
@@ -72,6 +74,10 @@ std::string TicketOffice::Entry(int index, const std::string& date, long long no
         entry += f[i];
     }
     return entry;
+}
+
+std::string TicketOffice::RemainingTicketToken(const TicketClaims& claims) const {
+    return UrlEncodeBase64(signer_.Issue(claims, 0), false);
 }
 
 void TicketOffice::WatchForRelease(int train, const std::string& date) {

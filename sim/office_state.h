@@ -29,13 +29,14 @@ struct PendingOrder {
     std::string date;
     std::string fromName;
     std::string toName;
+    long long issuedMs = 0;  // of the entry's tokens
+    std::string salt;
 };
 
 // One order page (initDc) and what checkOrderInfo accepted on it.
 struct OrderPage {
     std::optional<PendingOrder> order;
     std::string keyCheck;
-    std::string leftTicket;  // plain base64, as the page shows it
     bool checked = false;
     std::string ticketStr;  // decoded passengerTicketStr
     std::string oldStr;     // decoded oldPassengerStr
@@ -82,6 +83,7 @@ struct Order {
     bool askedWait = false;
     std::string refusal;
     long long requestId = 0;
+    std::string pageToken;  // the globalRepeatSubmitToken it was queued with
 };
 
 struct AccountState {

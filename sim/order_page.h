@@ -20,7 +20,7 @@ struct OrderPageFacts {
     std::string token;  // globalRepeatSubmitToken
     bool hasOrder = false;
     std::string keyCheck;
-    std::string leftTicket;
+    std::string leftTicket;  // the query entry's field 12, URL-encoded as it was there
     Train train;
     std::string date;  // "yyyy-MM-dd"
     std::string fromName;

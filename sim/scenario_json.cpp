@@ -1,5 +1,10 @@
 // Scenario files: the same names as the structure's members; a missing key keeps its default.
 
+#include <climits>
+#include <cstdint>
+#include <stdexcept>
+
+#include "seat_classes.h"
 #include "simulator.h"
 
 namespace railsim {
@@ -7,9 +12,75 @@ namespace {
 
 using nlohmann::json;
 
-template <typename T>
-void Read(const json& j, const char* key, T& out) {
-    if (j.contains(key)) out = j.at(key).get<T>();
+// A value of the wrong type refuses the whole file: loading it with that member left at its
+// default would quietly run another scenario than the one asked for.
+[[noreturn]] void Refuse(const std::string& key, const std::string& wanted) {
+    throw std::invalid_argument("scenario key \"" + key + "\" must be " + wanted);
+}
+
+int IntOf(const json& v, const std::string& key) {
+    const bool fits = v.is_number_unsigned() ? v.get<std::uint64_t>() <= INT_MAX
+                      : v.is_number_integer()
+                          ? v.get<std::int64_t>() >= INT_MIN && v.get<std::int64_t>() <= INT_MAX
+                          : false;
+    if (!fits) Refuse(key, "a whole number");
+    return v.get<int>();
+}
+
+std::string TextOf(const json& v, const std::string& key) {
+    if (!v.is_string()) Refuse(key, "a text");
+    return v.get<std::string>();
+}
+
+void Read(const json& j, const char* key, int& out) {
+    if (j.contains(key)) out = IntOf(j.at(key), key);
+}
+
+void Read(const json& j, const char* key, std::string& out) {
+    if (j.contains(key)) out = TextOf(j.at(key), key);
+}
+
+void Read(const json& j, const char* key, bool& out) {
+    if (!j.contains(key)) return;
+    if (!j.at(key).is_boolean()) Refuse(key, "true or false");
+    out = j.at(key).get<bool>();
+}
+
+void Read(const json& j, const char* key, std::vector<int>& out) {
+    if (!j.contains(key)) return;
+    if (!j.at(key).is_array()) Refuse(key, "a list of whole numbers");
+    out.clear();
+    for (const json& v : j.at(key)) out.push_back(IntOf(v, key));
+}
+
+// An object's members, checked to be an object first; none when the key is missing.
+const json& ObjectAt(const json& j, const char* key) {
+    static const json kNone = json::object();
+    if (!j.contains(key)) return kNone;
+    if (!j.at(key).is_object()) Refuse(key, "an object");
+    return j.at(key);
+}
+
+void Read(const json& j, const char* key, std::map<std::string, std::string>& out) {
+    for (const auto& [name, value] : ObjectAt(j, key).items()) out[name] = TextOf(value, key);
+}
+
+// A list of objects, each checked; an empty list when the key is missing.
+const json& ObjectsAt(const json& j, const char* key) {
+    static const json kNone = json::array();
+    if (!j.contains(key)) return kNone;
+    const json& list = j.at(key);
+    if (!list.is_array()) Refuse(key, "a list of objects");
+    for (const json& item : list) {
+        if (!item.is_object()) Refuse(key, "a list of objects");
+    }
+    return list;
+}
+
+// Seat classes by the service's names only: another name would never show in an entry.
+std::string SeatClassOf(const std::string& name, const std::string& key) {
+    if (FindSeatClass(name) == nullptr) Refuse(key, "a seat class name, not \"" + name + "\"");
+    return name;
 }
 
 Passenger PassengerFrom(const json& j) {
@@ -46,7 +117,9 @@ Train TrainFrom(const json& j) {
     Read(j, "arrive", t.arrive);
     Read(j, "duration", t.duration);
     Read(j, "location", t.location);
-    Read(j, "seats", t.seats);
+    for (const auto& [name, count] : ObjectAt(j, "seats").items()) {
+        t.seats[SeatClassOf(name, "seats")] = IntOf(count, "seats");
+    }
     Read(j, "startStation", t.startStation);
     Read(j, "endStation", t.endStation);
     Read(j, "fromNo", t.fromNo);
@@ -73,32 +146,27 @@ json TrainTo(const Train& t) {
 }  // namespace
 
 Scenario Scenario::FromJson(const json& j) {
+    if (!j.is_object()) throw std::invalid_argument("a scenario is a JSON object");
     Scenario s;
-    if (j.contains("accounts")) {
-        for (const json& a : j.at("accounts")) {
-            Account account;
-            Read(a, "userName", account.userName);
-            Read(a, "password", account.password);
-            if (a.contains("passengers")) {
-                for (const json& p : a.at("passengers")) {
-                    account.passengers.push_back(PassengerFrom(p));
-                }
-            }
-            s.accounts.push_back(std::move(account));
+    for (const json& a : ObjectsAt(j, "accounts")) {
+        Account account;
+        Read(a, "userName", account.userName);
+        Read(a, "password", account.password);
+        for (const json& p : ObjectsAt(a, "passengers")) {
+            account.passengers.push_back(PassengerFrom(p));
         }
+        s.accounts.push_back(std::move(account));
     }
-    if (j.contains("trains")) {
-        for (const json& t : j.at("trains")) s.trains.push_back(TrainFrom(t));
-    }
-    if (j.contains("releases")) {
-        for (const json& r : j.at("releases")) {
-            SeatRelease release;
-            Read(r, "trainCode", release.trainCode);
-            Read(r, "seatClass", release.seatClass);
-            Read(r, "count", release.count);
-            Read(r, "afterSeconds", release.afterSeconds);
-            s.releases.push_back(release);
+    for (const json& t : ObjectsAt(j, "trains")) s.trains.push_back(TrainFrom(t));
+    for (const json& r : ObjectsAt(j, "releases")) {
+        SeatRelease release;
+        Read(r, "trainCode", release.trainCode);
+        if (r.contains("seatClass")) {
+            release.seatClass = SeatClassOf(TextOf(r.at("seatClass"), "seatClass"), "seatClass");
         }
+        Read(r, "count", release.count);
+        Read(r, "afterSeconds", release.afterSeconds);
+        s.releases.push_back(release);
     }
     Read(j, "saleWindowDays", s.saleWindowDays);
     Read(j, "captchaRightTiles", s.captchaRightTiles);
@@ -117,6 +185,7 @@ Scenario Scenario::FromJson(const json& j) {
     Read(j, "closureEndHour", s.closureEndHour);
     Read(j, "maxCancelsPerDay", s.maxCancelsPerDay);
     Read(j, "queueRefusal", s.queueRefusal);
+    Read(j, "oneOpenOrderPerAccount", s.oneOpenOrderPerAccount);
     Read(j, "providerSlowMs", s.providerSlowMs);
     return s;
 }
@@ -158,6 +227,7 @@ json Scenario::ToJson() const {
             {"closureEndHour", closureEndHour},
             {"maxCancelsPerDay", maxCancelsPerDay},
             {"queueRefusal", queueRefusal},
+            {"oneOpenOrderPerAccount", oneOpenOrderPerAccount},
             {"providerSlowMs", providerSlowMs}};
 }
 

@@ -77,8 +77,11 @@ struct Scenario {
     std::string limitAnswer = "busy";  // over the query limit: "busy" envelope or "empty" body
     int closureStartHour = 23;         // nightly closure, China time, when `nightlyClosure`
     int closureEndHour = 6;
-    int maxCancelsPerDay = 3;   // more cancellations: checkOrderInfo refuses
-    std::string queueRefusal;   // not empty: every queued order ends with -2 and this
+    int maxCancelsPerDay = 3;  // more cancellations: checkOrderInfo refuses
+    std::string queueRefusal;  // not empty: every queued order ends with -2 and this
+    // The service's rule that an account with a queued or unpaid order orders nothing more;
+    // off, further orders go through and each page token's wait finds its own order.
+    bool oneOpenOrderPerAccount = true;
     int providerSlowMs = 3000;  // the "slow" provider answers after this long
     std::vector<SeatRelease> releases;
 
@@ -118,9 +121,9 @@ struct SimOptions {
     std::string stateDir;  // CA, certificate, tinyproxy configs; created if missing
     int servicePort = 0;   // 0: a free port
     int providerPort = 0;
-    int controlPort = 0;       // JSON control API over HTTP on loopback
-    bool startProxies = true;  // start scenario.proxyCount tinyproxy processes
-    int serviceThreads = 320;  // the grab engine polls with up to 310 workers at once
+    int controlPort = 0;         // JSON control API over HTTP on loopback
+    bool startProxies = true;    // start scenario.proxyCount tinyproxy processes
+    int serviceThreads = 320;    // the grab engine polls with up to 310 workers at once
     bool recordAnswers = false;  // keep each answer's body in its event (seed capture)
     Scenario scenario = Scenario::Demo();
 };

@@ -216,6 +216,15 @@ Order* TicketOffice::LatestOrderOf(const std::string& account) {
     return nullptr;
 }
 
+Order* TicketOffice::OrderOfPage(const std::string& account, const std::string& pageToken) {
+    for (Order& order : orders_) {
+        if (order.account == account && !pageToken.empty() && order.pageToken == pageToken) {
+            return &order;
+        }
+    }
+    return nullptr;
+}
+
 void TicketOffice::ReturnSeat(const Order& order) {
     const int left = SeatsLeft(order.train, order.date, order.seatClass);
     SetSeatsLeft({order.trainCode, order.date, order.seatClass}, left + 1);

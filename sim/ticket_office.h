@@ -57,6 +57,8 @@ class TicketOffice {
     bool DateOnSale(const std::string& date) const;
     Order* OpenOrderOf(const std::string& account);
     Order* LatestOrderOf(const std::string& account);
+    // The order queued with that page token, nullptr when none was.
+    Order* OrderOfPage(const std::string& account, const std::string& pageToken);
     void ReturnSeat(const Order& order);
     const Account* FindAccount(const std::string& userName) const;
 
@@ -72,6 +74,8 @@ class TicketOffice {
     // office_query.cpp
     ServiceReply QueryTickets(const ServiceCall& call, Session* session);
     std::string Entry(int train, const std::string& date, long long nowMs) const;
+    // Field 12 of an entry, as the wire shows it.
+    std::string RemainingTicketToken(const TicketClaims& claims) const;
     void WatchForRelease(int train, const std::string& date);
 
     // office_orders.cpp

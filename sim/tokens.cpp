@@ -138,11 +138,15 @@ TokenSigner::TokenSigner() : key_(RandomBytes(32)) {}
 
 std::string TokenSigner::Issue(const TicketClaims& claims, std::size_t padTo) const {
     const std::string payload = claims.kind + "|" + claims.trainCode + "|" + claims.date + "|" +
-                                std::to_string(claims.issuedMs) + "|" + RandomHex(16, false);
-    const std::string nonce = RandomBytes(kNonceSize);
+                                std::to_string(claims.issuedMs) + "|" + claims.salt;
+    // Nonce and padding follow from the key and the claims rather than from chance, so a token
+    // can be made again; the salt keeps the tokens of different queries apart.
+    const std::string nonce = Hmac(key_, "nonce" + payload).substr(0, kNonceSize);
     std::string body =
         nonce + Scramble(key_, nonce, static_cast<char>(payload.size() & 0xff) + payload);
-    if (body.size() + kMacSize < padTo) body += RandomBytes(padTo - body.size() - kMacSize);
+    if (body.size() + kMacSize < padTo) {
+        body += Scramble(key_, "pad" + nonce, std::string(padTo - body.size() - kMacSize, '\0'));
+    }
     return Base64Encode(body + Hmac(key_, body));
 }
 
@@ -158,7 +162,7 @@ std::optional<TicketClaims> TokenSigner::Verify(std::string_view base64) const {
     const std::string payload = Scramble(key_, nonce, body.substr(kNonceSize, 1 + len)).substr(1);
     const auto parts = SplitFields(payload, '|');
     if (parts.size() != 5) return std::nullopt;
-    TicketClaims claims{parts[0], parts[1], parts[2], 0};
+    TicketClaims claims{parts[0], parts[1], parts[2], 0, parts[4]};
     try {
         claims.issuedMs = std::stoll(parts[3]);
     } catch (const std::exception&) {

@@ -28,13 +28,17 @@ struct TicketClaims {
     std::string trainCode;
     std::string date;  // "yyyy-MM-dd"
     long long issuedMs = 0;
+    // Drawn once per query entry and shared by its secretStr and remaining-ticket token, so the
+    // order page, knowing only the secretStr, can hand back the very token the entry showed.
+    std::string salt;
 };
 
 class TokenSigner {
   public:
     TokenSigner();  // a fresh random key: tokens of an earlier scenario no longer verify
 
-    // Plain base64 text; `padTo` raw bytes make secretStr as long as the service's.
+    // Plain base64 text; `padTo` raw bytes make secretStr as long as the service's. The same
+    // claims always give the same text.
     std::string Issue(const TicketClaims& claims, std::size_t padTo) const;
     // The claims of a token this signer issued, or nullopt for anything else.
     std::optional<TicketClaims> Verify(std::string_view base64) const;

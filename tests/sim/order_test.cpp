@@ -114,6 +114,8 @@ TEST_F(OrderTest, OrderPageCarriesTheProgramsMarks) {
     ASSERT_TRUE(Has(SubmitOrder(client, a), R"("status":true,"httpstatus":200,"data":"N")"));
     const HttpResult page = LoadOrderPage(client, a);
     EXPECT_EQ(a.token.size(), 32u);
+    // The page hands back the entry's remaining-ticket token, text for text.
+    EXPECT_EQ(a.leftTicketStr, a.entry[12]);
     // The first quoted train_date in the page is the compact date; the order's own is an object.
     EXPECT_EQ(Between(page.body, "'train_date':'", "',"), CompactDate(a.date));
     EXPECT_NE(page.body.find("'train_date':{'date':"), std::string::npos);
@@ -206,6 +208,43 @@ TEST_F(OrderTest, RefusalTexts) {
         EXPECT_TRUE(Has(r, c.expected)) << c.name << ": " << r.body;
     }
     EXPECT_EQ(sim->Orders().size(), 0u);
+}
+
+TEST_F(OrderTest, OneOpenOrderPerAccountIsASwitch) {
+    for (const bool rule : {true, false}) {
+        SCOPED_TRACE(rule ? "the rule as it stands" : "the rule switched off");
+        nlohmann::json file = TestScenario().ToJson();
+        file["queueSeconds"] = 0;
+        if (!rule) file["oneOpenOrderPerAccount"] = false;
+        Start(Scenario::FromJson(file));
+        SimClient client = Client();
+        const OrderAttempt first = PrepareOrder(client, "alice", "secret1", Alice(0), "M");
+        ASSERT_TRUE(Has(Confirm(client, first), R"("submitStatus":true)"));
+        if (rule) {
+            OrderAttempt again;
+            again.date = TravelDate();
+            again.entry = EntryFields(Query(client, again.date).body, "G1");
+            EXPECT_TRUE(Has(SubmitOrder(client, again), "您还有未处理的订单"));
+            EXPECT_EQ(sim->Orders().size(), 1u);
+            continue;
+        }
+        const OrderAttempt second = PrepareNextOrder(client, Alice(1), "M");
+        ASSERT_TRUE(Has(Confirm(client, second), R"("submitStatus":true)"));
+        EXPECT_EQ(sim->Seats("G1", TravelDate(), "一等座"), 6);
+        // Each page token's wait finds its own order.
+        const std::string firstId = Between(WaitTime(client, first).body, "orderId\":\"", "\"");
+        const std::string secondId = Between(WaitTime(client, second).body, "orderId\":\"", "\"");
+        ASSERT_EQ(firstId.size(), 10u);
+        ASSERT_EQ(secondId.size(), 10u);
+        EXPECT_NE(firstId, secondId);
+        const HttpResult open = client.Post("/otn/queryOrder/queryMyOrderNoComplete", "_json_att=");
+        EXPECT_TRUE(Has(open, firstId) && Has(open, secondId)) << open.body;
+        EXPECT_TRUE(Has(client.Post("/otn/queryOrder/cancelNoCompleteMyOrder",
+                                    "sequence_no=" + secondId + "&cancel_flag=cancel_order"),
+                        R"("existError":"N")"));
+        const HttpResult left = client.Post("/otn/queryOrder/queryMyOrderNoComplete", "_json_att=");
+        EXPECT_TRUE(Has(left, firstId) && !Has(left, secondId)) << left.body;
+    }
 }
 
 TEST_F(OrderTest, GetQueueCountShowsStandingWithSeats) {

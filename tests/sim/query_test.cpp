@@ -55,6 +55,28 @@ TEST_F(QueryTest, EntryFieldsStandWhereTheProgramReadsThem) {
     EXPECT_NE(again[12], f[12]);
 }
 
+TEST_F(QueryTest, EachClassStandsAtItsField) {
+    // A train with every class, each with its own count, shows each count at its own field;
+    // 观光座 (20), 特等座 (25) and field 27 stay empty.
+    const std::pair<std::string, int> classes[] = {
+        {"高级软卧", 21}, {"其他", 22},   {"软卧", 23}, {"软座", 24},
+        {"无座", 26},     {"硬卧", 28},   {"硬座", 29}, {"二等座", 30},
+        {"一等座", 31},   {"商务座", 32}, {"动卧", 33},
+    };
+    Scenario scenario = TestScenario();
+    Train& k101 = scenario.trains[1];
+    k101.seats.clear();
+    for (const auto& [name, position] : classes) k101.seats[name] = position - 19;
+    sim->LoadScenario(scenario);
+    SimClient client = Client();
+    const auto f = EntryFields(Query(client, TravelDate()).body, "K101");
+    ASSERT_EQ(f.size(), 39u);
+    for (const auto& [name, position] : classes) {
+        EXPECT_EQ(f[position], std::to_string(position - 19)) << name;
+    }
+    for (const int empty : {20, 25, 27}) EXPECT_EQ(f[empty], "") << empty;
+}
+
 TEST_F(QueryTest, AvailabilityTextFollowsTheCount) {
     const std::pair<int, std::string> cases[] = {
         {0, "无"}, {1, "1"}, {19, "19"}, {20, "有"}, {500, "有"}};

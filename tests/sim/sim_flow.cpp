@@ -2,7 +2,26 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace railsim::test {
+
+std::string QueueDateText(long long ms) {
+    const std::time_t seconds = static_cast<std::time_t>(ms / 1000) + 8 * 3600;
+    std::tm t{};
+    gmtime_r(&seconds, &t);
+    static const char* const kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    char text[64];
+    std::snprintf(text, sizeof text, "%s+%s+%02d+%04d+%02d%%3A%02d%%3A%02d+GMT%%2B0800+",
+                  kDays[t.tm_wday], kMonths[t.tm_mon], t.tm_mday, t.tm_year + 1900, t.tm_hour,
+                  t.tm_min, t.tm_sec);
+    // "(中国标准时间)" as the script's text arrives: its UTF-8 bytes read as Latin-1, encoded.
+    return std::string(text) +
+           "(%C3%A4%C2%B8%C2%AD%C3%A5%C2%9B%C2%BD%C3%A6%C2%A0%C2%87%C3%A5%C2%87%C2%86%C3%A6%C2%97"
+           "%C2%B6%C3%A9%C2%97%C2%B4)";
+}
 
 bool Login(SimClient& client, const std::string& user, const std::string& password) {
     client.Get("/otn/login/init");
@@ -54,6 +73,8 @@ HttpResult LoadOrderPage(SimClient& client, OrderAttempt& a) {
     a.token = Between(page.body, "globalRepeatSubmitToken = '", "';");
     a.leftTicketStr = Between(page.body, "leftTicketStr':'", "','");
     a.keyCheck = Between(page.body, "'key_check_isChange':'", "','");
+    const std::string time = Between(Between(page.body, "'train_date':{", "}"), "'time':", ",");
+    a.queueTrainDate = time.empty() ? "" : QueueDateText(std::stoll(time));
     return page;
 }
 
@@ -71,14 +92,10 @@ HttpResult CheckOrderInfo(SimClient& client, OrderAttempt& a, const Passenger& p
 }
 
 HttpResult QueueCount(SimClient& client, const OrderAttempt& a, const std::string& seatType) {
-    // What the program sends as train_date: its script's reading of the page's date.
-    const std::string trainDate =
-        "Thu+Jan+01+1970+13%3A36%3A30+GMT%2B0800+(%C3%A4%C2%B8%C2%AD%C3%A5%C2%9B%C2%BD%C3%A6%C2%A0"
-        "%C2%87%C3%A5%C2%87%C2%86%C3%A6%C2%97%C2%B6%C3%A9%C2%97%C2%B4)";
     return client.Post(
         "/otn/confirmPassenger/getQueueCount",
-        "train_date=" + trainDate + "&train_no=" + a.entry[2] + "&stationTrainCode=" + a.entry[3] +
-            "&seatType=" + seatType +
+        "train_date=" + a.queueTrainDate + "&train_no=" + a.entry[2] +
+            "&stationTrainCode=" + a.entry[3] + "&seatType=" + seatType +
             "&fromStationTelecode=VNP&toStationTelecode=AOH&leftTicket=" + a.entry[12] +
             "&purpose_codes=00&train_location=H2&_json_att="
             "&REPEAT_SUBMIT_TOKEN=" +
@@ -106,8 +123,13 @@ HttpResult WaitTime(SimClient& client, const OrderAttempt& a) {
 OrderAttempt PrepareOrder(SimClient& client, const std::string& user, const std::string& password,
                           const Passenger& p, const std::string& seatType,
                           const std::string& trainCode) {
-    OrderAttempt a;
     EXPECT_TRUE(Login(client, user, password));
+    return PrepareNextOrder(client, p, seatType, trainCode);
+}
+
+OrderAttempt PrepareNextOrder(SimClient& client, const Passenger& p, const std::string& seatType,
+                              const std::string& trainCode) {
+    OrderAttempt a;
     a.date = TravelDate();
     a.entry = EntryFields(Query(client, a.date).body, trainCode);
     EXPECT_EQ(a.entry.size(), 39u);

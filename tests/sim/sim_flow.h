@@ -26,12 +26,17 @@ struct OrderAttempt {
     std::string token;
     std::string leftTicketStr;
     std::string keyCheck;
-    std::string ticketStr;  // encoded passengerTicketStr
-    std::string oldStr;     // encoded oldPassengerStr
+    std::string ticketStr;       // encoded passengerTicketStr
+    std::string oldStr;          // encoded oldPassengerStr
+    std::string queueTrainDate;  // getQueueCount's train_date, from the page's travel date
 };
 
+// What the program sends as getQueueCount's train_date for the page's 'time' value (ms): the
+// script's Date text in China time, form-encoded with '+' for spaces.
+std::string QueueDateText(long long ms);
+
 HttpResult SubmitOrder(SimClient& client, const OrderAttempt& a);
-// initDc; fills token, leftTicketStr and keyCheck from the page.
+// initDc; fills token, leftTicketStr, keyCheck and queueTrainDate from the page.
 HttpResult LoadOrderPage(SimClient& client, OrderAttempt& a);
 HttpResult CheckOrderInfo(SimClient& client, OrderAttempt& a, const Passenger& p,
                           const std::string& seatType, const std::string& ticketType = "1");
@@ -39,7 +44,11 @@ HttpResult QueueCount(SimClient& client, const OrderAttempt& a, const std::strin
 HttpResult Confirm(SimClient& client, const OrderAttempt& a);
 HttpResult WaitTime(SimClient& client, const OrderAttempt& a);
 
-// Login, query and the steps up to checkOrderInfo; fails the test when a step is refused.
+// Query and the steps up to checkOrderInfo in a logged-in session; fails the test when a step
+// is refused.
+OrderAttempt PrepareNextOrder(SimClient& client, const Passenger& p, const std::string& seatType,
+                              const std::string& trainCode = "G1");
+// Login, then PrepareNextOrder.
 OrderAttempt PrepareOrder(SimClient& client, const std::string& user, const std::string& password,
                           const Passenger& p, const std::string& seatType,
                           const std::string& trainCode = "G1");
