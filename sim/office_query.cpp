@@ -58,16 +58,18 @@ std::string TicketOffice::Entry(int index, const std::string& date, long long no
     f[11] = closed ? "IS_TIME_NOT_BUY" : (anyLeft ? "Y" : "N");
     f[12] = RemainingTicketToken({"left", train.code, date, nowMs, salt});
     f[13] = CompactDate(date);
-    f[14] = "3";
+    // Short literals go in as whole strings: assigning them in place trips a false -Wrestrict
+    // of GCC 12 in Release builds.
+    f[14] = std::string("3");
     f[15] = train.location;
     f[16] = train.fromNo;
     f[17] = train.toNo;
-    f[18] = "1";
-    f[19] = "0";
+    f[18] = std::string("1");
+    f[19] = std::string("0");
     f[34] = prices;
     f[35] = types;
-    f[36] = "1";
-    f[37] = "0";
+    f[36] = std::string("1");
+    f[37] = std::string("0");
     std::string entry;
     for (std::size_t i = 0; i < f.size(); ++i) {
         if (i > 0) entry += '|';

@@ -8,7 +8,10 @@ namespace railsim {
 namespace {
 
 std::string Q(const std::string& text) {
-    return "'" + ScriptEscape(text) + "'";
+    std::string quoted(1, '\'');
+    quoted += ScriptEscape(text);
+    quoted += '\'';
+    return quoted;
 }
 
 // A Java date as the page's script prints it.
@@ -56,8 +59,9 @@ std::string TicketForm(const OrderPageFacts& f) {
         if (!seatCodes.empty()) seatCodes += ",";
         seatCodes += Item(s.code, s.name);
     }
-    const std::string ticketTypes = "[" + Item("1", "成人票") + "," + Item("2", "儿童票") + "," +
-                                    Item("3", "学生票") + "," + Item("4", "残军票") + "]";
+    std::string ticketTypes(1, '[');
+    ticketTypes += Item("1", "成人票") + "," + Item("2", "儿童票") + "," + Item("3", "学生票") +
+                   "," + Item("4", "残军票") + "]";
     const std::string from = Q(f.fromName), to = Q(f.toName);
     std::string s = "{";
     s += "'cardTypes':[" + Item("1", "中国居民身份证") + "," + Item("C", "港澳居民来往内地通行证") +
