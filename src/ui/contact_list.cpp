@@ -3,20 +3,22 @@
 
 #include "service/service_client.h"
 #include "ui/main_window.h"
-#include "ui/window_bridge.h"
+#include "ui/run_then_on_page.h"
 
 namespace railgrab {
 
 void MainWindow::StartContactListThread() {
     ServiceClient* client = &client_;
-    auto bridge = bridge_;
-    RunInBackground([client, bridge, this] {
-        std::vector<PassengerRecord> passengers;
-        client->LoadPassengers(passengers);  // a refusal simply leaves the list empty
-        bridge->Post([this, passengers = std::move(passengers)]() mutable {
+    RunThenOnPage(
+        this,
+        [client] {
+            std::vector<PassengerRecord> passengers;
+            client->LoadPassengers(passengers);  // a refusal simply leaves the list empty
+            return passengers;
+        },
+        [this](std::vector<PassengerRecord> passengers) {
             FillContactList(std::move(passengers));
         });
-    });
 }
 
 void MainWindow::FillContactList(std::vector<PassengerRecord> passengers) {

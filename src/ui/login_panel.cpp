@@ -12,7 +12,7 @@
 #include "service/service_client.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
-#include "ui/window_bridge.h"
+#include "ui/run_then_on_page.h"
 
 namespace railgrab {
 namespace {
@@ -46,14 +46,13 @@ void MainWindow::ShowCaptchaPicture(const std::string& bytes) {
 
 void MainWindow::LoadNewPicture(int pauseMs, std::function<void()> afterPause) {
     ServiceClient* client = &client_;
-    auto bridge = bridge_;
-    RunInBackground([client, bridge, this, pauseMs, afterPause = std::move(afterPause)] {
-        std::string bytes = client->GetCaptchaImage();
-        bridge->Post([this, bytes = std::move(bytes), pauseMs, afterPause] {
+    const bool started = RunThenOnPage(
+        this, [client] { return client->GetCaptchaImage(); },
+        [this, pauseMs, afterPause](const std::string& bytes) {
             ShowCaptchaPicture(bytes);
             QTimer::singleShot(pauseMs, this, afterPause);
         });
-    });
+    if (!started) afterPause();  // no picture is coming: give the panel back
 }
 
 void MainWindow::OnLoginClicked() {
@@ -109,13 +108,16 @@ void MainWindow::OnConfirmClicked() {
 
     confirmButton_->setEnabled(false);
     ServiceClient* client = &client_;
-    auto bridge = bridge_;
     // The password goes straight from the box to the request and is never kept or logged.
-    RunInBackground([client, bridge, this, user = accountEdit_->text().toStdString(),
-                     password = passwordEdit_->text().toStdString(), answer] {
+    const auto logIn = [client, user = accountEdit_->text().toStdString(),
+                        password = passwordEdit_->text().toStdString(), answer] {
         std::string message;
         const bool ok = client->Login(user, password, answer, message);
-        bridge->Post([this, ok, message] {
+        return std::pair{ok, message};
+    };
+    const bool started =
+        RunThenOnPage(this, logIn, [this](const std::pair<bool, std::string>& answer) {
+            const auto& [ok, message] = answer;
             if (ok) {
                 confirmButton_->setEnabled(true);
                 captchaPanel_->hide();
@@ -136,7 +138,7 @@ void MainWindow::OnConfirmClicked() {
                 confirmButton_->setEnabled(true);
             }
         });
-    });
+    if (!started) confirmButton_->setEnabled(true);
 }
 
 }  // namespace railgrab

@@ -17,21 +17,16 @@
 
 #include "grab/grab_engine.h"
 #include "service/service_client.h"
-#include "ui/window_bridge.h"
 #include "ui/window_grab_host.h"
 
 namespace railgrab {
 
 MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost& host,
                        UiTimings timings)
-    : client_(client),
-      engine_(engine),
-      host_(host),
-      timings_(timings),
-      bridge_(std::make_shared<WindowBridge>(this)) {
+    : client_(client), engine_(engine), host_(host), timings_(timings) {
     BuildLayout();
     ConnectHandlers();
-    host_.Attach(bridge_,
+    host_.Attach(this,
                  {[this](const std::string& line) { AppendLog(line); },
                   [this](std::int64_t count) {
                       // Show the counter as it stands now, so the label never
@@ -45,9 +40,8 @@ MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost
 }
 
 MainWindow::~MainWindow() {
-    // Background threads may still be inside requests: cut them off from the window first.
+    // Grab workers may still be inside requests: cut them off from the window first.
     host_.Detach();
-    bridge_->Detach();
 }
 
 std::vector<PassengerRecord> MainWindow::Passengers() const {

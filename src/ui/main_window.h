@@ -32,14 +32,13 @@ namespace railgrab {
 
 class GrabEngine;
 class ServiceClient;
-class WindowBridge;
 class WindowGrabHost;
 
 // The program's one main window: account panel, captcha panel, the four tab pages and the
 // start-up cover. Controls carry their window-definition names as objectName; the handlers
 // live in one source file per page (login_panel.cpp, station_search.cpp, ...). Every
-// service call runs on a background thread and hands its result back through the bridge,
-// so the window never freezes for a network exchange.
+// service call runs off the window thread through RunThenOnPage, so the window never freezes
+// for a network exchange.
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -119,7 +118,6 @@ class MainWindow : public QWidget {
     GrabEngine& engine_;
     WindowGrabHost& host_;
     const UiTimings timings_;
-    std::shared_ptr<WindowBridge> bridge_;
 
     int startupTicks_ = 0;
     std::array<std::string, 8> tileAnswers_;

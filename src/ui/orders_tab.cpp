@@ -12,7 +12,7 @@
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/order_record.h"
-#include "ui/window_bridge.h"
+#include "ui/run_then_on_page.h"
 
 namespace railgrab {
 namespace {
@@ -30,12 +30,16 @@ std::string DateText(const QDate& date) {
 void MainWindow::OnTabChanged(int index) {
     if (index != 2) return;
     ServiceClient* client = &client_;
-    auto bridge = bridge_;
-    RunInBackground([client, bridge, this] {
-        std::string answer;
-        const std::string result = client->QueryUnfinishedOrders(answer);
-        bridge->Post([this, result, answer] { ShowUnfinishedOrder(result, answer); });
-    });
+    RunThenOnPage(
+        this,
+        [client] {
+            std::string answer;
+            std::string result = client->QueryUnfinishedOrders(answer);
+            return std::pair{std::move(result), std::move(answer)};
+        },
+        [this](const std::pair<std::string, std::string>& lookup) {
+            ShowUnfinishedOrder(lookup.first, lookup.second);
+        });
 }
 
 void MainWindow::ShowUnfinishedOrder(const std::string& result, const std::string& answer) {
@@ -82,10 +86,9 @@ void MainWindow::OnCancelOrderClicked() {
     const std::string seq = selected->text(0).toStdString();
     cancelButton_->setEnabled(false);
     ServiceClient* client = &client_;
-    auto bridge = bridge_;
-    RunInBackground([client, bridge, this, seq] {
-        const std::string result = client->CancelUnfinishedOrder(seq);
-        bridge->Post([this, result, seq] {
+    const bool started = RunThenOnPage(
+        this, [client, seq] { return client->CancelUnfinishedOrder(seq); },
+        [this, seq](const std::string& result) {
             cancelButton_->setEnabled(true);
             if (result != "成功") return;  // a refusal changes nothing
             ShowMessage(this, "订单：" + seq + " 取消成功");
@@ -93,7 +96,7 @@ void MainWindow::OnCancelOrderClicked() {
             countdownTimer_->stop();
             countdown_->setText(QStringLiteral("0秒"));
         });
-    });
+    if (!started) cancelButton_->setEnabled(true);
 }
 
 void MainWindow::OnPayClicked() {
@@ -105,7 +108,9 @@ void MainWindow::OnOrderQueryClicked() {
     const std::string end = DateText(endDate_->date());
     ServiceClient* client = &client_;
     // The answer is not shown: the finished-order list has no reading of it yet.
-    RunInBackground([client, start, end] { client->QueryOrders(start, end); });
+    RunThenOnPage(
+        this, [client, start, end] { return client->QueryOrders(start, end); },
+        [](const std::string&) {});
 }
 
 }  // namespace railgrab

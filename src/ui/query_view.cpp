@@ -17,7 +17,7 @@
 #include "ui/message_box.h"
 #include "ui/order_setup_window.h"
 #include "ui/results_grid.h"
-#include "ui/window_bridge.h"
+#include "ui/run_then_on_page.h"
 
 namespace railgrab {
 namespace {
@@ -52,13 +52,18 @@ void MainWindow::OnQueryClicked() {
     const std::string fromText = fromEdit_->text().toStdString();
     const std::string toText = toEdit_->text().toStdString();
     ServiceClient* client = &client_;
-    auto bridge = bridge_;
-    RunInBackground([client, bridge, this, student, date, fromText, toText] {
+    const auto query = [client, student, date, fromText, toText] {
         std::string from = fromText;
         std::string to = toText;
         std::vector<TrainRecord> trains;
-        const std::string result = client->QueryTickets(student, date, from, to, trains);
-        bridge->Post([this, result, trains = std::move(trains), date, fromText, toText] {
+        std::string result = client->QueryTickets(student, date, from, to, trains);
+        return std::pair{std::move(result), std::move(trains)};
+    };
+    const bool started = RunThenOnPage(
+        this, query,
+        [this, date, fromText,
+         toText](const std::pair<std::string, std::vector<TrainRecord>>& answer) {
+            const auto& [result, trains] = answer;
             if (result != "成功") {
                 resultGroup_->setTitle(QStringLiteral("查询结果"));
                 ShowMessage(this, result);
@@ -71,7 +76,10 @@ void MainWindow::OnQueryClicked() {
             }
             queryButton_->setEnabled(true);
         });
-    });
+    if (!started) {
+        resultGroup_->setTitle(QStringLiteral("查询结果"));
+        queryButton_->setEnabled(true);
+    }
 }
 
 void MainWindow::FillGrid(const std::vector<TrainRecord>& trains, const std::string&) {

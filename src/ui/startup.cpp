@@ -7,8 +7,8 @@
 #include "service/service_client.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
+#include "ui/run_then_on_page.h"
 #include "ui/title_clock.h"
-#include "ui/window_bridge.h"
 
 namespace railgrab {
 
@@ -16,7 +16,8 @@ void MainWindow::OnWindowCreated() {
     AppendLog("欢迎使用本软件，请多提意见！\r\n");
     ServiceClient* client = &client_;
     // The result is not needed: the start-up tick looks at the pool itself.
-    RunInBackground([client] { client->FetchProxyList(); });
+    RunThenOnPage(
+        this, [client] { return client->FetchProxyList(); }, [](const std::string&) {});
     startupTimer_->start(timings_.startupTickMs);
 }
 

@@ -2,13 +2,13 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
+class QObject;
+
 #include "grab/grab_host.h"
-#include "ui/window_bridge.h"
 
 namespace railgrab {
 
@@ -25,7 +25,9 @@ class WindowGrabHost : public GrabHost {
         std::function<void()> enableStartButton;
     };
 
-    void Attach(std::shared_ptr<WindowBridge> bridge, Sinks sinks);
+    // Window thread: writes go to `receiver`'s thread from now on. Detach before the receiver
+    // is destroyed; a write queued before that is dropped with the receiver.
+    void Attach(QObject* receiver, Sinks sinks);
     void Detach();
 
     // Window thread: the current state of the controls the engine reads.
@@ -45,7 +47,7 @@ class WindowGrabHost : public GrabHost {
     void Post(std::function<void()> work);
 
     std::mutex mutex_;
-    std::shared_ptr<WindowBridge> bridge_;
+    QObject* receiver_ = nullptr;
     Sinks sinks_;
     std::vector<GrabTaskRow> rows_;
     bool proxyOn_ = false;
