@@ -61,8 +61,9 @@ void WindowGrabHost::Post(std::function<void()> work) {
     // Queueing under the lock keeps the receiver from being detached and destroyed in between;
     // Qt drops queued calls of a receiver that is destroyed later.
     const std::lock_guard lock(mutex_);
-    if (receiver_ != nullptr)
+    if (receiver_ != nullptr) {
         QMetaObject::invokeMethod(receiver_, std::move(work), Qt::QueuedConnection);
+    }
 }
 
 void WindowGrabHost::AppendLog(const std::string& line) {

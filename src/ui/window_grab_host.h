@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-class QObject;
-
 #include "grab/grab_host.h"
+
+class QObject;
 
 namespace railgrab {
 
 // The grab engine's view of the main window. Reads come from a copy of the grab list and the
-// proxy controls that the window thread refreshes whenever they change, so a worker never
-// waits for the window thread (and cannot deadlock with it). Writes are posted to the window.
+// proxy controls that the grab page refreshes whenever they change, so a worker never waits
+// for the window thread (and cannot deadlock with it). Writes are posted to the grab page.
 // The host outlives the window: after Detach, reads are empty and writes are dropped.
 class WindowGrabHost : public GrabHost {
   public:
@@ -25,7 +25,7 @@ class WindowGrabHost : public GrabHost {
         std::function<void()> enableStartButton;
     };
 
-    // Window thread: writes go to `receiver`'s thread from now on. Detach before the receiver
+    // Window thread: writes run on `receiver`'s thread from now on. Detach before the receiver
     // is destroyed; a write queued before that is dropped with the receiver.
     void Attach(QObject* receiver, Sinks sinks);
     void Detach();
