@@ -32,8 +32,8 @@ int RunProgram(QApplication& app, int argc, char** argv) {
     }
     UseCjkFont(app);
 
-    // The client, the host and the engine are shared with worker threads that nobody waits
-    // for; they stay alive until the process ends (see EndProgram).
+    // The client, the host and the engine are shared with worker and pool threads that nobody
+    // waits for; they stay alive until the process ends (see EndProgram).
     auto client = std::make_shared<ServiceClient>(ServiceSettings{
         options.serviceBase, options.proxySourceBase, TransportConfig{options.caFile}});
     auto host = std::make_shared<WindowGrabHost>();
@@ -59,8 +59,9 @@ int RunProgram(QApplication& app, int argc, char** argv) {
 }
 
 void EndProgram(GrabEngine& engine, std::unique_ptr<MainWindow> window, int code) {
-    // Workers may still be inside a request, so nothing they use is destroyed: the process
-    // ends here, at once.
+    // Workers and the window's call pool may still be inside a request, so nothing they use
+    // is destroyed: the process ends here, at once. The pages go with the window, and with
+    // them the results of their calls still under way.
     engine.StopAllWorkers();
     window.reset();
     std::fflush(nullptr);

@@ -15,8 +15,9 @@ class MainWindow;
 int RunProgram(QApplication& app, int argc, char** argv);
 
 // The exit routine, once the event loop has returned: asks every worker to stop without
-// waiting, removes the window and ends the process at once with `code`. Workers may still be
-// inside requests, so nothing they use is destroyed. The exit tests call this very routine.
+// waiting, removes the window and ends the process at once with `code`. Workers and the
+// window's pool threads may still be inside requests, so nothing they use is destroyed. The
+// exit tests call this very routine.
 [[noreturn]] void EndProgram(GrabEngine& engine, std::unique_ptr<MainWindow> window, int code);
 
 // Every text of the program is Chinese: use a CJK font that the system ships.

@@ -1,31 +1,40 @@
-// The account's passengers: loaded once after the login, published whole, then shown.
-#include <QTreeWidget>
+#include "ui/contact_list.h"
 
 #include "service/service_client.h"
-#include "ui/main_window.h"
-#include "ui/window_bridge.h"
+#include "ui/run_then_on_page.h"
+#include "ui/widget_placing.h"
 
 namespace railgrab {
 
-void MainWindow::StartContactListThread() {
-    ServiceClient* client = &client_;
-    auto bridge = bridge_;
-    RunInBackground([client, bridge, this] {
-        std::vector<PassengerRecord> passengers;
-        client->LoadPassengers(passengers);  // a refusal simply leaves the list empty
-        bridge->Post([this, passengers = std::move(passengers)]() mutable {
-            FillContactList(std::move(passengers));
-        });
-    });
+ContactList::ContactList(ServiceClient& client, QWidget* accountGroup)
+    : QTreeWidget(accountGroup), client_(client) {
+    setObjectName(QStringLiteral("超级列表框1"));
+    setGeometry(-7, 200, 255, 296);
+    SetUpReportColumns(this, {{"序号", 40},
+                              {"姓名", 80},
+                              {"性别", 40},
+                              {"乘客类型", 80},
+                              {"证件类型", 60},
+                              {"证件号", 150},
+                              {"手机号", 100}});
 }
 
-void MainWindow::FillContactList(std::vector<PassengerRecord> passengers) {
-    {
-        const std::lock_guard lock(passengersMutex_);
-        passengers_ = passengers;
-    }
-    for (std::size_t r = 0; r < passengers.size(); ++r) {
-        const PassengerRecord& p = passengers[r];
+void ContactList::Load() {
+    ServiceClient* client = &client_;
+    RunThenOnPage(
+        this,
+        [client] {
+            std::vector<PassengerRecord> passengers;
+            client->LoadPassengers(passengers);
+            return passengers;
+        },
+        [this](std::vector<PassengerRecord> passengers) { Fill(std::move(passengers)); });
+}
+
+void ContactList::Fill(std::vector<PassengerRecord> passengers) {
+    passengers_ = std::move(passengers);
+    for (std::size_t r = 0; r < passengers_.size(); ++r) {
+        const PassengerRecord& p = passengers_[r];
         const QStringList cells = {
             QString::number(r + 1),
             QString::fromStdString(p.passenger_name),
@@ -34,11 +43,19 @@ void MainWindow::FillContactList(std::vector<PassengerRecord> passengers) {
             QString::fromStdString(p.passenger_id_type_name + "[" + p.passenger_id_type_code + "]"),
             QString::fromStdString(p.passenger_id_no),
             QString::fromStdString(p.mobile_no)};
-        contactList_->addTopLevelItem(new QTreeWidgetItem(cells));
+        addTopLevelItem(new QTreeWidgetItem(cells));
     }
-    if (contactList_->topLevelItemCount() > 0) {
-        contactList_->setCurrentItem(contactList_->topLevelItem(0));
+    if (topLevelItemCount() > 0) setCurrentItem(topLevelItem(0));
+}
+
+std::optional<PassengerIdentity> ContactList::IdentityOf(const std::string& name) const {
+    for (int r = 0; r < topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* item = topLevelItem(r);
+        if (item->text(1).toStdString() == name) {
+            return PassengerIdentity{item->text(4).toStdString(), item->text(5).toStdString()};
+        }
     }
+    return std::nullopt;
 }
 
 }  // namespace railgrab

@@ -1,30 +1,23 @@
-// Grab page: the task list, the start and stop buttons, the proxy controls and the log.
-// The engine reads these controls through the host's copy, refreshed here on every change.
+#include "ui/grab_page.h"
+
 #include <QCheckBox>
-#include <QDateTimeEdit>
+#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
 #include <QTimer>
 #include <QTreeWidget>
+#include <algorithm>
 
 #include "grab/grab_engine.h"
-#include "ui/main_window.h"
 #include "ui/message_box.h"
+#include "ui/widget_placing.h"
 #include "ui/window_grab_host.h"
+#include "ui/wrapped_text_button.h"
 
 namespace railgrab {
-
-void MainWindow::AppendLog(const std::string& text) {
-    // Log lines end in CR LF; the text box wants plain line feeds.
-    QString line = QString::fromStdString(text);
-    line.remove(QLatin1Char('\r'));
-    log_->moveCursor(QTextCursor::End);
-    log_->insertPlainText(line);
-    log_->moveCursor(QTextCursor::End);
-}
-
 namespace {
 
 // Each row carries an identity of its own, so that the engine's tasks stay tied to their row
@@ -37,7 +30,83 @@ std::uint64_t TaskKeyOf(const QTreeWidgetItem* item) {
 
 }  // namespace
 
-void MainWindow::PublishGrabControls() {
+GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, QDate today, int stopWaitMs,
+                   QTabWidget* tabs)
+    : QWidget(AddCanvasTab(tabs, " 车票预定 ", "这里进行车票购买操作")),
+      engine_(engine),
+      host_(host),
+      today_(today),
+      stopWaitMs_(stopWaitMs) {
+    setObjectName(QStringLiteral("GrabPage"));
+    AlignCanvas(tabs, this);
+    auto* tasks = PlaceGroup(this, "分组框3", 22, 32, 720, 240, "当前抢票列表");
+    grabList_ = Place<QTreeWidget>(tasks, "超级列表框2", 0, 16, 720, 224);
+    SetUpReportColumns(grabList_, {{"车次", 60},
+                                   {"出发站", 65},
+                                   {"到达站", 65},
+                                   {"出发日期", 80},
+                                   {"乘车人", 80},
+                                   {"乘客类型", 70},
+                                   {"证件号码", 80},
+                                   {"座位类型", 90},
+                                   {"状态", 50}});
+    deleteTaskButton_ = Place<WrappedTextButton>(this, "超级按钮10", 760, 120, 40, 56);
+    deleteTaskButton_->setText(QString::fromUtf8("删除列表"));
+    auto* logGroup = PlaceGroup(this, "分组框4", 22, 273, 352, 223, "抢票信息记录");
+    log_ = Place<QPlainTextEdit>(this, "编辑框5", 24, 287, 214, 208);
+    log_->setReadOnly(true);
+    startButton_ = PlaceButton(this, "超级按钮5", 240, 300, 89, 32, "开始抢票");
+    stopButton_ = PlaceButton(this, "超级按钮6", 240, 347, 89, 32, "停止抢票");
+    proxyCheck_ = Place<QCheckBox>(logGroup, "选择框1", 234, 135, 104, 32);
+    proxyCheck_->setText(QStringLiteral("开启代理抢票"));
+    WidenToText(proxyCheck_);
+    proxyCount_ = Place<QLineEdit>(logGroup, "编辑框6", 218, 115, 40, 24);
+    proxyCount_->setText(QStringLiteral("20"));
+    PlaceLabel(logGroup, "透明标签24", 262, 115, 48, 24, "IP数量");
+    attemptLabel_ = PlaceLabel(logGroup, "透明标签20", 223, 165, 119, 23, "尝试次数：");
+    PlaceLabel(logGroup, "透明标签21", 223, 191, 48, 24, "已刷票：");
+    PlaceLabel(logGroup, "透明标签22", 273, 191, 57, 24, "0");
+    PlaceLabel(logGroup, "透明标签23", 335, 186, 24, 32, "秒");
+    // The refresh counter's timer is part of the window but never started: the pool is
+    // downloaded once at start-up.
+    NamedTimer(logGroup, "时钟4");
+    auto* reserved = PlaceGroup(this, "分组框5", 398, 274, 344, 222, "预留空间");
+    auto* picture = Place<QLabel>(reserved, "图片框2", 0, 14, 344, 208);
+    picture->setScaledContents(true);
+
+    connect(deleteTaskButton_, &QPushButton::clicked, this, &GrabPage::OnDeleteTaskClicked);
+    connect(startButton_, &QPushButton::clicked, this, &GrabPage::OnStartClicked);
+    connect(stopButton_, &QPushButton::clicked, this, &GrabPage::OnStopClicked);
+    connect(proxyCheck_, &QCheckBox::clicked, this, &GrabPage::OnProxyCheckClicked);
+    connect(proxyCount_, &QLineEdit::textChanged, this, &GrabPage::PublishGrabControls);
+    connect(proxyCheck_, &QCheckBox::toggled, this, &GrabPage::PublishGrabControls);
+    host_.Attach(this, {[this](const std::string& line) { AppendLog(line); },
+                        [this](std::int64_t count) { ShowAttemptCount(count); },
+                        [this] { startButton_->setEnabled(true); }});
+    PublishGrabControls();
+}
+
+GrabPage::~GrabPage() {
+    host_.Detach();
+}
+
+void GrabPage::AppendLog(const std::string& text) {
+    // Log lines end in CR LF; the text box wants plain line feeds.
+    QString line = QString::fromStdString(text);
+    line.remove(QLatin1Char('\r'));
+    log_->moveCursor(QTextCursor::End);
+    log_->insertPlainText(line);
+    log_->moveCursor(QTextCursor::End);
+}
+
+void GrabPage::ShowAttemptCount(std::int64_t count) {
+    // Show the counter as it stands now, so the label never goes backwards when updates
+    // arrive out of order.
+    const auto now = std::max(count, engine_.AttemptCount());
+    attemptLabel_->setText(QStringLiteral("尝试次数：") + QString::number(now));
+}
+
+void GrabPage::PublishGrabControls() {
     std::vector<GrabTaskRow> rows;
     for (int r = 0; r < grabList_->topLevelItemCount(); ++r) {
         const QTreeWidgetItem* item = grabList_->topLevelItem(r);
@@ -49,20 +118,17 @@ void MainWindow::PublishGrabControls() {
     }
     host_.SetGrabRows(std::move(rows));
     host_.SetProxyControls(proxyCheck_->isChecked(), proxyCount_->text().toStdString());
-    host_.SetBackTrainDate(
-        todayReference_->date().toString(QStringLiteral("yyyy-MM-dd")).toStdString());
+    host_.SetBackTrainDate(today_.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
 }
 
-void MainWindow::AppendGrabTask(const std::vector<std::string>& columns) {
-    QStringList cells;
-    for (const std::string& column : columns) cells << QString::fromStdString(column);
-    auto* item = new QTreeWidgetItem(cells);
+void GrabPage::AppendTask(const QStringList& columns) {
+    auto* item = new QTreeWidgetItem(columns);
     item->setData(0, kTaskKeyRole, QVariant::fromValue<qulonglong>(++lastTaskKey_));
     grabList_->addTopLevelItem(item);
     PublishGrabControls();
 }
 
-void MainWindow::OnDeleteTaskClicked() {
+void GrabPage::OnDeleteTaskClicked() {
     QTreeWidgetItem* selected = grabList_->currentItem();
     if (selected == nullptr || !selected->isSelected()) {
         ShowMessage(this, "请选择要删除的列表！");
@@ -79,24 +145,24 @@ void MainWindow::OnDeleteTaskClicked() {
     PublishGrabControls();
 }
 
-void MainWindow::OnStartClicked() {
+void GrabPage::OnStartClicked() {
     startButton_->setEnabled(false);
     engine_.StartGrabbing();
 }
 
-void MainWindow::OnStopClicked() {
+void GrabPage::OnStopClicked() {
     engine_.StopAllWorkers();
     // The stop click holds both buttons for a second without blocking the window thread,
     // so workers that post to the window are never held up by it.
     startButton_->setEnabled(false);
     stopButton_->setEnabled(false);
-    QTimer::singleShot(timings_.stopWaitMs, this, [this] {
+    QTimer::singleShot(stopWaitMs_, this, [this] {
         startButton_->setEnabled(true);
         stopButton_->setEnabled(true);
     });
 }
 
-void MainWindow::OnProxyCheckClicked() {
+void GrabPage::OnProxyCheckClicked() {
     if (proxyCheck_->isChecked()) {
         const std::string message = ProxyCountMessage(proxyCount_->text().toStdString());
         if (!message.empty()) {

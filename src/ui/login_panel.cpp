@@ -1,142 +1,75 @@
-// Login panel and captcha picking. The captcha and login requests run on background threads;
-// the pauses after a new picture keep the panel locked without freezing the window.
-#include <QFrame>
-#include <QImage>
-#include <QLabel>
+#include "ui/login_panel.h"
+
 #include <QLineEdit>
-#include <QPixmap>
 #include <QPushButton>
-#include <QTimer>
-#include <array>
 
 #include "service/service_client.h"
-#include "ui/main_window.h"
 #include "ui/message_box.h"
-#include "ui/window_bridge.h"
+#include "ui/run_then_on_page.h"
+#include "ui/widget_placing.h"
 
 namespace railgrab {
 namespace {
 
-// Each tile's answer coordinate in the service's captcha picture, in tile order.
-constexpr std::array<const char*, 8> kTileAnswers = {
-    "38.5,40", "110.5,35", "180,42", "253,50", "33.5,111.5", "109,110", "182,115", "255,117"};
-
-const QString kPicked = QStringLiteral("√");
+struct LoginAnswer {
+    bool ok = false;
+    std::string message;
+};
 
 }  // namespace
 
-void MainWindow::ResetPicks() {
-    for (std::size_t i = 0; i < tiles_.size(); ++i) {
-        tiles_[i]->clear();
-        tileAnswers_[i].clear();
-    }
+LoginPanel::LoginPanel(ServiceClient& client, QWidget* window)
+    : QGroupBox(window), client_(client) {
+    setObjectName(QStringLiteral("分组框1"));
+    setGeometry(8, 8, 248, 504);
+    setTitle(QStringLiteral("Tiellen信息"));
+    PlaceLabel(this, "透明标签1", 25, 32, 64, 24, "Tiellen帐号：");
+    accountEdit_ = Place<QLineEdit>(this, "编辑框1", 102, 32, 128, 24);
+    PlaceLabel(this, "透明标签2", 25, 82, 66, 24, "Tiellen密码：");
+    passwordEdit_ = Place<QLineEdit>(this, "编辑框2", 103, 82, 128, 24);
+    passwordEdit_->setEchoMode(QLineEdit::Password);
+    loginButton_ = PlaceButton(this, "超级按钮1", 80, 128, 96, 32, "登录Tiellen");
+    PlaceLabel(this, "透明标签3", 7, 183, 80, 16, "常用联系人");
+    connect(loginButton_, &QPushButton::clicked, this, &LoginPanel::OnLoginClicked);
 }
 
-void MainWindow::ShowCaptchaPicture(const std::string& bytes) {
-    QImage picture;
-    // JPEG and PNG both come through Qt's image plugins; bytes that are no picture
-    // leave the box blank.
-    if (!bytes.empty() && picture.loadFromData(reinterpret_cast<const uchar*>(bytes.data()),
-                                               static_cast<int>(bytes.size()))) {
-        captchaPicture_->setPixmap(QPixmap::fromImage(picture));
-    } else {
-        captchaPicture_->clear();
-    }
+bool LoginPanel::LoggedIn() const {
+    return !loginButton_->isEnabled();
 }
 
-void MainWindow::LoadNewPicture(int pauseMs, std::function<void()> afterPause) {
-    ServiceClient* client = &client_;
-    auto bridge = bridge_;
-    RunInBackground([client, bridge, this, pauseMs, afterPause = std::move(afterPause)] {
-        std::string bytes = client->GetCaptchaImage();
-        bridge->Post([this, bytes = std::move(bytes), pauseMs, afterPause] {
-            ShowCaptchaPicture(bytes);
-            QTimer::singleShot(pauseMs, this, afterPause);
-        });
-    });
-}
-
-void MainWindow::OnLoginClicked() {
-    if (loginPauseRunning_) return;  // the last click's picture and pause are still running
+void LoginPanel::OnLoginClicked() {
+    if (captchaOpening_) return;  // the last click's picture and pause are still running
     if (accountEdit_->text().isEmpty() || passwordEdit_->text().isEmpty()) {
         ShowMessage(this, "请输入帐号密码！");
         return;
     }
-    ResetPicks();
-    captchaPanel_->show();
-    captchaPanel_->raise();
-    // The panel stays locked until two seconds after the picture is shown.
-    loginPauseRunning_ = true;
-    captchaPanel_->setEnabled(false);
-    LoadNewPicture(timings_.loginPauseMs, [this] {
-        loginPauseRunning_ = false;
-        captchaPanel_->setEnabled(true);
-    });
+    captchaOpening_ = true;
+    emit captchaWanted();
 }
 
-void MainWindow::OnTilePressed(int tile) {
-    QLabel* label = tiles_[static_cast<std::size_t>(tile)];
-    std::string& answer = tileAnswers_[static_cast<std::size_t>(tile)];
-    if (label->text() == kPicked) {
-        label->clear();
-        answer.clear();
-    } else if (label->text().isEmpty()) {
-        label->setText(kPicked);
-        answer = kTileAnswers[static_cast<std::size_t>(tile)];
-    }
+void LoginPanel::OnCaptchaOpened() {
+    captchaOpening_ = false;
 }
 
-void MainWindow::OnRefreshClicked() {
-    confirmButton_->setEnabled(false);
-    refreshButton_->setEnabled(false);
-    ResetPicks();
-    LoadNewPicture(timings_.refreshPauseMs, [this] {
-        confirmButton_->setEnabled(true);
-        refreshButton_->setEnabled(true);
-    });
-}
-
-void MainWindow::OnConfirmClicked() {
-    std::string answer;
-    for (std::size_t i = 0; i < tiles_.size(); ++i) {
-        if (tiles_[i]->text() == kPicked) answer += tileAnswers_[i] + ",";
-    }
-    if (answer.empty()) {
-        ShowMessage(this, "请选择验证码！");
-        return;
-    }
-    answer.pop_back();
-
-    confirmButton_->setEnabled(false);
+void LoginPanel::LogIn(const std::string& answer) {
     ServiceClient* client = &client_;
-    auto bridge = bridge_;
     // The password goes straight from the box to the request and is never kept or logged.
-    RunInBackground([client, bridge, this, user = accountEdit_->text().toStdString(),
-                     password = passwordEdit_->text().toStdString(), answer] {
-        std::string message;
-        const bool ok = client->Login(user, password, answer, message);
-        bridge->Post([this, ok, message] {
-            if (ok) {
-                confirmButton_->setEnabled(true);
-                captchaPanel_->hide();
-                accountEdit_->setEnabled(false);
-                passwordEdit_->setEnabled(false);
-                loginButton_->setEnabled(false);
-                StartContactListThread();
-            } else if (message == "验证码错误") {
-                ShowMessage(this, "验证码错误!请重新输入");
-                refreshButton_->setEnabled(false);
-                ResetPicks();
-                LoadNewPicture(timings_.refreshPauseMs, [this] {
-                    confirmButton_->setEnabled(true);
-                    refreshButton_->setEnabled(true);
-                });
-            } else {
-                // A refused account or password changes nothing and shows nothing.
-                confirmButton_->setEnabled(true);
-            }
-        });
+    const auto logIn = [client, user = accountEdit_->text().toStdString(),
+                        password = passwordEdit_->text().toStdString(), answer] {
+        LoginAnswer result;
+        result.ok = client->Login(user, password, answer, result.message);
+        return result;
+    };
+    const bool started = RunThenOnPage(this, logIn, [this](const LoginAnswer& result) {
+        emit loginAnswered(result.ok, result.message);
+        if (!result.ok) return;
+        accountEdit_->setEnabled(false);
+        passwordEdit_->setEnabled(false);
+        loginButton_->setEnabled(false);
+        emit loggedIn();
     });
+    // No answer is coming: the captcha panel takes it as a refusal and unlocks.
+    if (!started) emit loginAnswered(false, std::string());
 }
 
 }  // namespace railgrab

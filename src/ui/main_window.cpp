@@ -1,122 +1,94 @@
 #include "ui/main_window.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QCoreApplication>
+#include <QDateTime>
 #include <QDateTimeEdit>
-#include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMouseEvent>
-#include <QPlainTextEdit>
-#include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTimer>
-#include <QTreeWidget>
 
-#include "grab/grab_engine.h"
-#include "service/service_client.h"
-#include "ui/window_bridge.h"
-#include "ui/window_grab_host.h"
+#include "ui/captcha_panel.h"
+#include "ui/contact_list.h"
+#include "ui/finished_order_page.h"
+#include "ui/grab_page.h"
+#include "ui/login_panel.h"
+#include "ui/message_box.h"
+#include "ui/order_setup_window.h"
+#include "ui/query_page.h"
+#include "ui/startup_cover.h"
+#include "ui/title_clock.h"
+#include "ui/unfinished_order_page.h"
+#include "ui/widget_placing.h"
 
 namespace railgrab {
 
 MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost& host,
-                       UiTimings timings)
-    : client_(client),
-      engine_(engine),
-      host_(host),
-      timings_(timings),
-      bridge_(std::make_shared<WindowBridge>(this)) {
-    BuildLayout();
-    ConnectHandlers();
-    host_.Attach(bridge_,
-                 {[this](const std::string& line) { AppendLog(line); },
-                  [this](std::int64_t count) {
-                      // Show the counter as it stands now, so the label never
-                      // goes backwards when updates arrive out of order.
-                      const auto now = std::max(count, engine_.AttemptCount());
-                      attemptLabel_->setText(QStringLiteral("尝试次数：") + QString::number(now));
-                  },
-                  [this] { startButton_->setEnabled(true); }});
-    PublishGrabControls();
-    OnWindowCreated();
+                       UiTimings timings) {
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(QStringLiteral("Tiellen购票软件 当前版本：V2.0"));
+    setGeometry(50, 50, 1083, 542);
+    setFixedSize(1083, 542);
+
+    const QDateTime created = QDateTime::currentDateTime();
+    loginPanel_ = new LoginPanel(client, this);
+    contacts_ = new ContactList(client, loginPanel_);
+    tabs_ = Place<QTabWidget>(this, "高级选择夹1", 256, 16, 824, 496);
+    queryPage_ = new QueryPage(client, created.date(), tabs_);
+    grabPage_ = new GrabPage(engine, host, created.date(), timings.stopWaitMs, tabs_);
+    unfinishedPage_ = new UnfinishedOrderPage(client, tabs_);
+    new FinishedOrderPage(client, tabs_);                // owned by its tab; nothing to connect
+    captcha_ = new CaptchaPanel(client, timings, this);  // lies over the tab control
+    // A hidden control of the window definition: the moment the window was created, which
+    // the pages were given as today.
+    auto* todayReference = Place<QDateTimeEdit>(this, "日期框2", 672, 0, 80, 16);
+    todayReference->setDateTime(created);
+    todayReference->hide();
+    titleClock_ = NamedTimer(this, "时钟1");
+    titleClock_->start(1000);
+    cover_ = new StartupCover(client, timings.startupTickMs, this);  // last, so it lies on top
+
+    ConnectPages();
+    grabPage_->AppendLog("欢迎使用本软件，请多提意见！\r\n");
+    cover_->Start();
 }
 
-MainWindow::~MainWindow() {
-    // Background threads may still be inside requests: cut them off from the window first.
-    host_.Detach();
-    bridge_->Detach();
-}
-
-std::vector<PassengerRecord> MainWindow::Passengers() const {
-    const std::lock_guard lock(passengersMutex_);
-    return passengers_;
-}
-
-void MainWindow::ConnectHandlers() {
+void MainWindow::ConnectPages() {
     connect(titleClock_, &QTimer::timeout, this, &MainWindow::OnTitleClockTick);
-    connect(startupTimer_, &QTimer::timeout, this, &MainWindow::OnStartupTick);
+    connect(cover_, &StartupCover::finished, this, &MainWindow::startupFinished);
+    connect(cover_, &StartupCover::failed, this, &QWidget::close);
 
-    connect(loginButton_, &QPushButton::clicked, this, &MainWindow::OnLoginClicked);
-    connect(refreshButton_, &QPushButton::clicked, this, &MainWindow::OnRefreshClicked);
-    connect(confirmButton_, &QPushButton::clicked, this, &MainWindow::OnConfirmClicked);
+    connect(loginPanel_, &LoginPanel::captchaWanted, captcha_, &CaptchaPanel::Open);
+    connect(captcha_, &CaptchaPanel::opened, loginPanel_, &LoginPanel::OnCaptchaOpened);
+    connect(captcha_, &CaptchaPanel::answerPicked, loginPanel_, &LoginPanel::LogIn);
+    connect(loginPanel_, &LoginPanel::loginAnswered, captcha_, &CaptchaPanel::TakeLoginAnswer);
+    connect(loginPanel_, &LoginPanel::loggedIn, contacts_, &ContactList::Load);
 
-    connect(fromEdit_, &QLineEdit::textChanged, this,
-            [this] { OnStationTextChanged(fromEdit_, fromList_); });
-    connect(toEdit_, &QLineEdit::textChanged, this,
-            [this] { OnStationTextChanged(toEdit_, toList_); });
-    connect(fromList_, &QComboBox::activated, this,
-            [this](int index) { OnStationPicked(fromEdit_, fromList_, index); });
-    connect(toList_, &QComboBox::activated, this,
-            [this](int index) { OnStationPicked(toEdit_, toList_, index); });
-    for (QComboBox* list : {fromList_, toList_}) list->view()->installEventFilter(this);
-
-    connect(queryButton_, &QPushButton::clicked, this, &MainWindow::OnQueryClicked);
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, &MainWindow::OnGridDoubleClicked);
-
-    connect(deleteTaskButton_, &QPushButton::clicked, this, &MainWindow::OnDeleteTaskClicked);
-    connect(startButton_, &QPushButton::clicked, this, &MainWindow::OnStartClicked);
-    connect(stopButton_, &QPushButton::clicked, this, &MainWindow::OnStopClicked);
-    connect(proxyCheck_, &QCheckBox::clicked, this, &MainWindow::OnProxyCheckClicked);
-    connect(proxyCount_, &QLineEdit::textChanged, this, &MainWindow::PublishGrabControls);
-    connect(proxyCheck_, &QCheckBox::toggled, this, &MainWindow::PublishGrabControls);
-
+    connect(queryPage_, &QueryPage::orderSetupWanted, this, &MainWindow::OpenOrderSetup);
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::OnTabChanged);
-    connect(countdownTimer_, &QTimer::timeout, this, &MainWindow::OnCountdownTick);
-    connect(cancelButton_, &QPushButton::clicked, this, &MainWindow::OnCancelOrderClicked);
-    connect(payButton_, &QPushButton::clicked, this, &MainWindow::OnPayClicked);
-    connect(orderQueryButton_, &QPushButton::clicked, this, &MainWindow::OnOrderQueryClicked);
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::MouseButtonPress) {
-        const auto* press = static_cast<QMouseEvent*>(event);
-        for (std::size_t i = 0; i < tiles_.size(); ++i) {
-            if (watched == tiles_[i] && press->button() == Qt::LeftButton) {
-                OnTilePressed(static_cast<int>(i));
-                return true;
-            }
-        }
+void MainWindow::OnTitleClockTick() {
+    setWindowTitle(QString::fromStdString(TitleClockText(CurrentLocalDateTime())));
+}
+
+void MainWindow::OnTabChanged(int index) {
+    if (tabs_->widget(index) == unfinishedPage_->parentWidget()) unfinishedPage_->LookUp();
+}
+
+void MainWindow::OpenOrderSetup(const OrderSetupInput& train) {
+    if (!loginPanel_->LoggedIn()) {
+        ShowMessage(this, "请先登录Tiellen帐号！");
+        return;
     }
-    if (event->type() == QEvent::KeyPress) {
-        // The program opens a station list while the user is still typing; typed
-        // characters go on to the edit box instead of the open list.
-        for (auto [list, edit] : {std::pair{fromList_, fromEdit_}, std::pair{toList_, toEdit_}}) {
-            if (watched != list->view()) continue;
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint();
-            const bool editing = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
-                                 key->key() == Qt::Key_Left || key->key() == Qt::Key_Right;
-            if (typing || editing) {
-                QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
-                QCoreApplication::sendEvent(edit, &copy);
-                return true;
-            }
-        }
-    }
-    return QWidget::eventFilter(watched, event);
+    OrderSetupInput input = train;
+    input.passengers = contacts_->Passengers();
+    input.findIdentity = [contacts = contacts_](const std::string& name) {
+        return contacts->IdentityOf(name);
+    };
+    auto* window = new OrderSetupWindow(this, std::move(input));
+    connect(window, &OrderSetupWindow::taskConfirmed, this, [this](const QStringList& columns) {
+        grabPage_->AppendTask(columns);
+        tabs_->setCurrentWidget(grabPage_->parentWidget());
+    });
+    window->open();
 }
 
 }  // namespace railgrab

@@ -43,6 +43,13 @@ std::vector<std::string> OrderRowCells(const OrderRecord& o) {
             o.cancel_flag == "Y" ? "可以" : o.cancel_flag};
 }
 
+const std::vector<std::pair<std::string, int>>& OrderListColumns() {
+    static const std::vector<std::pair<std::string, int>> columns = {
+        {"订单号", 60}, {"订单日期", 90},  {"车次", 50},     {"出发站", 80},   {"到达站", 80},
+        {"乘客", 60},   {"车票信息", 120}, {"车票数量", 60}, {"车票金额", 60}, {"可否取消", 60}};
+    return columns;
+}
+
 std::optional<std::chrono::system_clock::time_point> ReadChinaTime(const std::string& text) {
     int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
     char tail = 0;

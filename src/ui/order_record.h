@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace railgrab {
@@ -20,6 +21,9 @@ OrderRecord ReadOrderRecord(const std::string& answer);
 
 // The ten cells of the order list row.
 std::vector<std::string> OrderRowCells(const OrderRecord& order);
+
+// The headers and widths of the ten columns, the same in both order lists.
+const std::vector<std::pair<std::string, int>>& OrderListColumns();
 
 // The service writes its times in China time (UTC+8) whatever the machine's zone:
 // "yyyy-MM-dd HH:mm:ss" read as that instant; nothing for an unreadable text.

@@ -39,8 +39,9 @@ struct OrderSetupInput {
 // The dialog that turns a train row into a grab task: passenger, ticket type and the seat
 // classes in the order the user ticks them. Opened window-modal with open(), so the caller
 // (and a test) is never blocked; it deletes itself when closed.
-class OrderSetupWindow : public QDialog {
+class OrderSetupWindow final : public QDialog {
     Q_OBJECT
+    Q_DISABLE_COPY_MOVE(OrderSetupWindow)
 
   public:
     OrderSetupWindow(QWidget* parent, OrderSetupInput input);

@@ -1,11 +1,13 @@
-// Station search boxes: an edit box over a combo box whose list the program fills and opens
-// as the user types, and closes after a pick.
+#include "ui/station_search.h"
+
+#include <QAbstractItemView>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 
 #include "service/service_client.h"
 #include "transport/pattern_matcher.h"
-#include "ui/main_window.h"
 
 namespace railgrab {
 namespace {
@@ -25,24 +27,48 @@ bool ContainsChinese(const std::string& text) {
 
 }  // namespace
 
-void MainWindow::OnStationTextChanged(QLineEdit* edit, QComboBox* list) {
-    const std::string typed = edit->text().toStdString();
+StationSearch::StationSearch(ServiceClient& client, QLineEdit* edit, QComboBox* list)
+    : QObject(edit), client_(client), edit_(edit), list_(list) {
+    connect(edit_, &QLineEdit::textChanged, this, &StationSearch::OnTextChanged);
+    connect(list_, &QComboBox::activated, this, &StationSearch::OnPicked);
+    list_->view()->installEventFilter(this);
+}
+
+void StationSearch::OnTextChanged() {
+    const std::string typed = edit_->text().toStdString();
     if (typed.empty()) return;
     const std::string text = LowerAsciiLetters(typed);
     // A picked station text keeps the list it came from.
-    if (text.find('|') == std::string::npos) list->clear();
+    if (text.find('|') == std::string::npos) list_->clear();
     std::vector<std::string> matches;
     client_.SearchStations(text, !ContainsChinese(text), matches);
     for (const std::string& match : matches) {
-        if (!match.empty()) list->addItem(QString::fromStdString(match));
+        if (!match.empty()) list_->addItem(QString::fromStdString(match));
     }
-    list->showPopup();
+    list_->showPopup();
 }
 
-void MainWindow::OnStationPicked(QLineEdit* edit, QComboBox* list, int index) {
-    edit->setText(list->itemText(index));
-    list->hidePopup();
-    edit->setFocus();
+void StationSearch::OnPicked(int index) {
+    edit_->setText(list_->itemText(index));
+    list_->hidePopup();
+    edit_->setFocus();
+}
+
+bool StationSearch::eventFilter(QObject* watched, QEvent* event) {
+    // The program opens the list while the user is still typing; typed characters go on to
+    // the edit box instead of the open list.
+    if (watched == list_->view() && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint();
+        const bool editing = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||
+                             key->key() == Qt::Key_Left || key->key() == Qt::Key_Right;
+        if (typing || editing) {
+            QKeyEvent copy(key->type(), key->key(), key->modifiers(), key->text());
+            QCoreApplication::sendEvent(edit_, &copy);
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 }  // namespace railgrab

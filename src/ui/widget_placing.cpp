@@ -1,10 +1,14 @@
 #include "ui/widget_placing.h"
 
 #include <QAbstractButton>
+#include <QDateEdit>
 #include <QEvent>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <vector>
 
@@ -35,6 +39,44 @@ class CanvasAligner : public QObject {
 
 }  // namespace
 
+QLabel* PlaceLabel(QWidget* parent, const char* name, int x, int y, int width, int height,
+                   const char* text, bool transparent) {
+    auto* label = Place<QLabel>(parent, name, x, y, width, height);
+    label->setText(QString::fromUtf8(text));
+    if (!transparent) label->setAutoFillBackground(true);
+    WidenToText(label);
+    return label;
+}
+
+QPushButton* PlaceButton(QWidget* parent, const char* name, int x, int y, int width, int height,
+                         const char* text) {
+    auto* button = Place<QPushButton>(parent, name, x, y, width, height);
+    button->setText(QString::fromUtf8(text));
+    WidenToText(button);
+    return button;
+}
+
+QGroupBox* PlaceGroup(QWidget* parent, const char* name, int x, int y, int width, int height,
+                      const char* title) {
+    auto* group = Place<QGroupBox>(parent, name, x, y, width, height);
+    group->setTitle(QString::fromUtf8(title));
+    return group;
+}
+
+QDateEdit* PlaceDatePicker(QWidget* parent, const char* name, int x, int y, int width, int height) {
+    auto* picker = Place<QDateEdit>(parent, name, x, y, width, height);
+    picker->setCalendarPopup(true);
+    picker->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    picker->setDate(QDate::currentDate());
+    return picker;
+}
+
+QTimer* NamedTimer(QObject* parent, const char* name) {
+    auto* timer = new QTimer(parent);
+    timer->setObjectName(QString::fromUtf8(name));
+    return timer;
+}
+
 void WidenToText(QWidget* widget) {
     widget->ensurePolished();
     int needed = 0;
@@ -48,14 +90,17 @@ void WidenToText(QWidget* widget) {
     if (needed > widget->width()) widget->resize(needed, widget->height());
 }
 
-QWidget* AddCanvasPage(QTabWidget* tabs, const std::string& text, const std::string& hint) {
+QWidget* AddCanvasTab(QTabWidget* tabs, const std::string& text, const std::string& hint) {
     auto* page = new QWidget;
     const int index = tabs->addTab(page, QString::fromStdString(text));
     tabs->setTabToolTip(index, QString::fromStdString(hint));
-    auto* canvas = new QWidget(page);
+    return page;
+}
+
+void AlignCanvas(QTabWidget* tabs, QWidget* canvas) {
+    QWidget* page = canvas->parentWidget();
     canvas->setGeometry(0, 0, tabs->width(), tabs->height());
     page->installEventFilter(new CanvasAligner(tabs, page, canvas));
-    return canvas;
 }
 
 void SetUpReportColumns(QTreeWidget* list,

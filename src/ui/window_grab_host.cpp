@@ -1,18 +1,19 @@
 #include "ui/window_grab_host.h"
 
+#include <QObject>
 #include <utility>
 
 namespace railgrab {
 
-void WindowGrabHost::Attach(std::shared_ptr<WindowBridge> bridge, Sinks sinks) {
+void WindowGrabHost::Attach(QObject* receiver, Sinks sinks) {
     const std::lock_guard lock(mutex_);
-    bridge_ = std::move(bridge);
+    receiver_ = receiver;
     sinks_ = std::move(sinks);
 }
 
 void WindowGrabHost::Detach() {
     const std::lock_guard lock(mutex_);
-    bridge_.reset();
+    receiver_ = nullptr;
     sinks_ = {};
     rows_.clear();
     proxyOn_ = false;
@@ -57,12 +58,12 @@ std::string WindowGrabHost::BackTrainDate() {
 }
 
 void WindowGrabHost::Post(std::function<void()> work) {
-    std::shared_ptr<WindowBridge> bridge;
-    {
-        const std::lock_guard lock(mutex_);
-        bridge = bridge_;
+    // Queueing under the lock keeps the receiver from being detached and destroyed in between;
+    // Qt drops queued calls of a receiver that is destroyed later.
+    const std::lock_guard lock(mutex_);
+    if (receiver_ != nullptr) {
+        QMetaObject::invokeMethod(receiver_, std::move(work), Qt::QueuedConnection);
     }
-    if (bridge) bridge->Post(std::move(work));
 }
 
 void WindowGrabHost::AppendLog(const std::string& line) {

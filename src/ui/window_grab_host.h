@@ -2,19 +2,19 @@
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "grab/grab_host.h"
-#include "ui/window_bridge.h"
+
+class QObject;
 
 namespace railgrab {
 
 // The grab engine's view of the main window. Reads come from a copy of the grab list and the
-// proxy controls that the window thread refreshes whenever they change, so a worker never
-// waits for the window thread (and cannot deadlock with it). Writes are posted to the window.
+// proxy controls that the grab page refreshes whenever they change, so a worker never waits
+// for the window thread (and cannot deadlock with it). Writes are posted to the grab page.
 // The host outlives the window: after Detach, reads are empty and writes are dropped.
 class WindowGrabHost : public GrabHost {
   public:
@@ -25,7 +25,9 @@ class WindowGrabHost : public GrabHost {
         std::function<void()> enableStartButton;
     };
 
-    void Attach(std::shared_ptr<WindowBridge> bridge, Sinks sinks);
+    // Window thread: writes run on `receiver`'s thread from now on. Detach before the receiver
+    // is destroyed; a write queued before that is dropped with the receiver.
+    void Attach(QObject* receiver, Sinks sinks);
     void Detach();
 
     // Window thread: the current state of the controls the engine reads.
@@ -45,7 +47,7 @@ class WindowGrabHost : public GrabHost {
     void Post(std::function<void()> work);
 
     std::mutex mutex_;
-    std::shared_ptr<WindowBridge> bridge_;
+    QObject* receiver_ = nullptr;
     Sinks sinks_;
     std::vector<GrabTaskRow> rows_;
     bool proxyOn_ = false;

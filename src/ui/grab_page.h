@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDate>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <string>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+class QTabWidget;
+class QTreeWidget;
+
+namespace railgrab {
+
+class GrabEngine;
+class WindowGrabHost;
+
+// The second tab, 车票预定: the grab task list, the start and stop buttons, the proxy
+// controls, the attempt counter and the log. The engine reads these controls through the
+// host's copy, refreshed here on every change, and writes to the log, the counter and the
+// start button through the host, which posts to this page.
+class GrabPage final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(GrabPage)
+
+  public:
+    // `today` is the back-train date of every order; `stopWaitMs` how long a stop click holds
+    // the buttons.
+    GrabPage(GrabEngine& engine, WindowGrabHost& host, QDate today, int stopWaitMs,
+             QTabWidget* tabs);
+    // Cuts the host off from the page first: workers may still be inside requests.
+    ~GrabPage() override;
+
+    // A confirmed order setup: the nine columns of the new task row.
+    void AppendTask(const QStringList& columns);
+    // One log line, ending in CR LF.
+    void AppendLog(const std::string& text);
+
+  private:
+    void OnDeleteTaskClicked();
+    void OnStartClicked();
+    void OnStopClicked();
+    void OnProxyCheckClicked();
+    void ShowAttemptCount(std::int64_t count);
+    void PublishGrabControls();
+
+    GrabEngine& engine_;
+    WindowGrabHost& host_;
+    const QDate today_;
+    const int stopWaitMs_;
+    std::uint64_t lastTaskKey_ = 0;            // identity of the newest grab-list row
+    QTreeWidget* grabList_ = nullptr;          // 超级列表框2
+    QPushButton* deleteTaskButton_ = nullptr;  // 超级按钮10
+    QPlainTextEdit* log_ = nullptr;            // 编辑框5
+    QPushButton* startButton_ = nullptr;       // 超级按钮5
+    QPushButton* stopButton_ = nullptr;        // 超级按钮6
+    QCheckBox* proxyCheck_ = nullptr;          // 选择框1
+    QLineEdit* proxyCount_ = nullptr;          // 编辑框6
+    QLabel* attemptLabel_ = nullptr;           // 透明标签20
+};
+
+}  // namespace railgrab

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDate>
+#include <QWidget>
+#include <string>
+#include <vector>
+
+#include "service/records.h"
+#include "ui/order_setup_window.h"
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QTabWidget;
+class QTableWidget;
+
+namespace railgrab {
+
+class ServiceClient;
+
+// The first tab, 火车票查询: travel date, the two station boxes, adult or student tickets, the
+// query button and the results grid. The query runs off the window thread while the button is
+// disabled; a double click on a train asks for an order setup.
+class QueryPage final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(QueryPage)
+
+  public:
+    // `today` is the day the window was created: no query goes to an earlier day.
+    QueryPage(ServiceClient& client, QDate today, QTabWidget* tabs);
+
+  signals:
+    // A train was double-clicked: its code, stations and the travel date. The passengers and
+    // their lookup are left for the window to add.
+    void orderSetupWanted(const OrderSetupInput& train);
+
+  private:
+    void OnQueryClicked();
+    void ShowTrains(const std::string& result, const std::vector<TrainRecord>& trains,
+                    const std::string& caption);
+    void OnGridDoubleClicked();
+    std::string TravelDateText() const;
+
+    ServiceClient& client_;
+    const QDate today_;
+    QDateEdit* travelDate_ = nullptr;     // 日期框1
+    QLineEdit* fromEdit_ = nullptr;       // 编辑框3
+    QComboBox* fromList_ = nullptr;       // 组合框1
+    QLineEdit* toEdit_ = nullptr;         // 编辑框4
+    QComboBox* toList_ = nullptr;         // 组合框2
+    QRadioButton* adultRadio_ = nullptr;  // 单选框1
+    QPushButton* queryButton_ = nullptr;  // 超级按钮4
+    QGroupBox* resultGroup_ = nullptr;    // 分组框2
+    QTableWidget* grid_ = nullptr;        // 高级表格1
+};
+
+}  // namespace railgrab

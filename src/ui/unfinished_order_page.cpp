@@ -1,0 +1,126 @@
+#include "ui/unfinished_order_page.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <array>
+#include <chrono>
+
+#include "service/service_client.h"
+#include "ui/message_box.h"
+#include "ui/order_record.h"
+#include "ui/run_then_on_page.h"
+#include "ui/widget_placing.h"
+
+namespace railgrab {
+namespace {
+
+struct OrderLookup {
+    std::string result;
+    std::string answer;
+};
+
+}  // namespace
+
+UnfinishedOrderPage::UnfinishedOrderPage(ServiceClient& client, QTabWidget* tabs)
+    : QWidget(AddCanvasTab(tabs, "未完成订单", "这里显示未完成订单以及订单支付")), client_(client) {
+    setObjectName(QStringLiteral("UnfinishedOrderPage"));
+    AlignCanvas(tabs, this);
+    unfinishedGroup_ = PlaceGroup(this, "分组框6", 0, 32, 728, 144, "当前未完成订单列表");
+    unfinishedList_ = Place<QTreeWidget>(unfinishedGroup_, "超级列表框3", 0, 16, 728, 128);
+    SetUpReportColumns(unfinishedList_, OrderListColumns());
+    PlaceLabel(this, "透明标签17", 15, 183, 135, 32, "订单支付剩余时间：");
+    countdown_ = PlaceLabel(this, "标签1", 151, 180, 93, 40, "0分0秒", false);
+    countdownTimer_ = NamedTimer(this, "时钟2");
+    cancelButton_ = PlaceButton(this, "超级按钮7", 359, 183, 89, 32, "取消订单");
+    auto* payButton = PlaceButton(this, "超级按钮8", 506, 183, 89, 32, "支付订单");
+    paymentGroup_ = PlaceGroup(this, "分组框7", 5, 232, 712, 256, "订单支付");
+    PlaceLabel(paymentGroup_, "透明标签15", 8, 28, 144, 32, "请选择支付方式");
+    const std::array<std::pair<const char*, const char*>, 3> kinds = {
+        {{"单选框3", "微信支付"}, {"单选框4", "支付宝支付"}, {"单选框5", "银行卡支付"}}};
+    const std::array<int, 3> kindX = {43, 44, 44};
+    const std::array<int, 3> kindY = {80, 120, 158};
+    for (std::size_t i = 0; i < kinds.size(); ++i) {
+        auto* radio =
+            Place<QRadioButton>(paymentGroup_, kinds[i].first, kindX[i], kindY[i], 136, 24);
+        radio->setText(QString::fromUtf8(kinds[i].second));
+        radio->setAutoExclusive(true);
+    }
+    PlaceLabel(paymentGroup_, "透明标签16", 412, 6, 109, 32, "支付二维码");
+    PlaceGroup(paymentGroup_, "分组框8", 428, 32, 280, 205, "");
+    paymentGroup_->hide();
+
+    connect(countdownTimer_, &QTimer::timeout, this, &UnfinishedOrderPage::OnCountdownTick);
+    connect(cancelButton_, &QPushButton::clicked, this, &UnfinishedOrderPage::OnCancelClicked);
+    connect(payButton, &QPushButton::clicked, this, &UnfinishedOrderPage::OnPayClicked);
+}
+
+void UnfinishedOrderPage::LookUp() {
+    ServiceClient* client = &client_;
+    RunThenOnPage(
+        this,
+        [client] {
+            OrderLookup lookup;
+            lookup.result = client->QueryUnfinishedOrders(lookup.answer);
+            return lookup;
+        },
+        [this](const OrderLookup& lookup) { ShowOrder(lookup.result, lookup.answer); });
+}
+
+void UnfinishedOrderPage::ShowOrder(const std::string& result, const std::string& answer) {
+    // A lookup that got no answer says nothing about the order: the one listed stays.
+    if (result != "成功" && result != "无结果") return;
+    // Several lookups may be under way; each one's answer replaces the list.
+    unfinishedList_->clear();
+    if (result == "无结果") {
+        unfinishedGroup_->setTitle(QStringLiteral("未查询到订单信息"));
+        return;
+    }
+    const OrderRecord order = ReadOrderRecord(answer);
+    QStringList cells;
+    for (const std::string& cell : OrderRowCells(order)) cells << QString::fromStdString(cell);
+    unfinishedList_->addTopLevelItem(new QTreeWidgetItem(cells));
+    paymentDeadline_ = order.lose_time;
+    countdownTimer_->start(1000);
+}
+
+void UnfinishedOrderPage::OnCountdownTick() {
+    const long long left = SecondsLeft(paymentDeadline_, std::chrono::system_clock::now());
+    if (left < 0) {
+        unfinishedList_->clear();
+        countdownTimer_->stop();
+        return;
+    }
+    countdown_->setText(QString::fromStdString(CountdownText(left)));
+}
+
+void UnfinishedOrderPage::OnCancelClicked() {
+    const QTreeWidgetItem* selected = unfinishedList_->currentItem();
+    if (selected == nullptr || !selected->isSelected()) {
+        ShowMessage(this, "请选择欲取消的订单！");
+        return;
+    }
+    const std::string seq = selected->text(0).toStdString();
+    cancelButton_->setEnabled(false);
+    ServiceClient* client = &client_;
+    const bool started = RunThenOnPage(
+        this, [client, seq] { return client->CancelUnfinishedOrder(seq); },
+        [this, seq](const std::string& result) {
+            cancelButton_->setEnabled(true);
+            if (result != "成功") return;  // a refusal changes nothing
+            ShowMessage(this, "订单：" + seq + " 取消成功");
+            unfinishedList_->clear();
+            countdownTimer_->stop();
+            countdown_->setText(QStringLiteral("0秒"));
+        });
+    if (!started) cancelButton_->setEnabled(true);
+}
+
+void UnfinishedOrderPage::OnPayClicked() {
+    paymentGroup_->show();
+}
+
+}  // namespace railgrab

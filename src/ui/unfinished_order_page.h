@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QWidget>
+#include <string>
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QTimer;
+class QTreeWidget;
+
+namespace railgrab {
+
+class ServiceClient;
+
+// The third tab, 未完成订单: the account's unpaid order with its payment countdown, the cancel
+// button and the payment choices.
+class UnfinishedOrderPage final : public QWidget {
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(UnfinishedOrderPage)
+
+  public:
+    UnfinishedOrderPage(ServiceClient& client, QTabWidget* tabs);
+
+    // The tab was selected: asks the service for the unpaid order.
+    void LookUp();
+
+  private:
+    void ShowOrder(const std::string& result, const std::string& answer);
+    void OnCountdownTick();
+    void OnCancelClicked();
+    void OnPayClicked();
+
+    ServiceClient& client_;
+    std::string paymentDeadline_;            // the listed order's lose_time, China time
+    QGroupBox* unfinishedGroup_ = nullptr;   // 分组框6
+    QTreeWidget* unfinishedList_ = nullptr;  // 超级列表框3
+    QLabel* countdown_ = nullptr;            // 标签1
+    QTimer* countdownTimer_ = nullptr;       // 时钟2
+    QPushButton* cancelButton_ = nullptr;    // 超级按钮7
+    QGroupBox* paymentGroup_ = nullptr;      // 分组框7
+};
+
+}  // namespace railgrab
