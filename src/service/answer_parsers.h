@@ -29,8 +29,12 @@ std::string ServiceMessage(std::string_view answer);
 // True when the answer reports an error through its message list.
 bool HasServiceMessage(std::string_view answer);
 
+// The query view's result for an answer that holds no list of trains.
+inline constexpr const char* kUnreadableTicketAnswer = "查询失败，服务器返回的内容无法识别";
+
 // Remaining-ticket answer for the query view: appends one record per entry of at least 33
-// fields, with station names looked up. Returns "成功" or the service's message.
+// fields, with station names looked up. Returns "成功" (an empty list included), the service's
+// message, or kUnreadableTicketAnswer when the answer holds no list.
 std::string ParseTrainRecords(std::string_view answer, const std::vector<StationRecord>& stations,
                               const TelecodeIndex& index, std::vector<TrainRecord>& trains);
 

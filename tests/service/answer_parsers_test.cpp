@@ -86,13 +86,23 @@ TEST_F(TrainAnswerTest, ShortEntryIsSkippedAndTheRestStillRead) {
     EXPECT_EQ("K9", trains[1].TrainCode);
 }
 
-TEST_F(TrainAnswerTest, ErrorAndEmptyAnswers) {
-    std::string result;
-    EXPECT_TRUE(Parse(R"({"status":false,"messages":["非法请求"],"validateMessages":{}})", &result)
-                    .empty());
-    EXPECT_EQ("非法请求", result);
-    EXPECT_TRUE(Parse("", &result).empty());
-    EXPECT_EQ("成功", result);
+// An empty list is a query without trains; an answer without a list is a failure, not one.
+TEST_F(TrainAnswerTest, RefusedEmptyAndUnreadableAnswers) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"status":false,"messages":["非法请求"],"validateMessages":{}})", "非法请求"},
+        {TicketAnswer({}), "成功"},
+        {"", kUnreadableTicketAnswer},
+        {R"({"status":false,"c_url":"leftTicket/query","c_name":"CLeftTicketUrl"})",
+         kUnreadableTicketAnswer},
+        {"<html><body>error</body></html>", kUnreadableTicketAnswer},
+        // Cut off inside the list: its end never comes.
+        {TicketAnswer({MakeEntry({})}).substr(0, 120), kUnreadableTicketAnswer},
+    };
+    for (const auto& [answer, expected] : cases) {
+        std::string result;
+        EXPECT_TRUE(Parse(answer, &result).empty()) << answer;
+        EXPECT_EQ(expected, result) << answer;
+    }
 }
 
 struct GrabCase {

@@ -2,6 +2,7 @@
 // wire of the simulated service.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "transport/pattern_matcher.h"
@@ -141,6 +142,33 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
     }
 }
 
+// The service queues the order, but its answer is cut off: the caller learns that no answer
+// came, which it must take as "an order may be queued", not as a refusal.
+TEST_F(OrderWire, ConfirmAnswerLostAfterTheOrderWasQueued) {
+    const std::string date = TravelDate();
+    std::string from = "VNP", to = "AOH";
+    TrainRecord train;
+    ASSERT_EQ("成功", client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0));
+    ASSERT_EQ("成功", client_->SubmitOrderRequest(train.SecretStr, date, date, "ADULT", "北京南",
+                                                  "上海虹桥"));
+    std::string token, leftTicketStr, trainDate, keyCheck;
+    ASSERT_EQ("成功", client_->LoadOrderPage(token, leftTicketStr, trainDate, keyCheck));
+    const railsim::Passenger& zhang = service_.Scenario().accounts.front().passengers[0];
+    std::string ticketStr, oldStr;
+    ASSERT_EQ("成功", client_->CheckOrderInfo("O", "1", zhang.name, zhang.type, zhang.idTypeCode,
+                                              zhang.idNo, ticketStr, oldStr, token));
+    railsim::Fault truncate;
+    truncate.kind = "truncate";
+    truncate.count = 1;
+    service_.Sim().InjectFault("/otn/confirmPassenger/confirmSingleForQueue", truncate);
+    EXPECT_EQ(kNetworkFailure,
+              client_->ConfirmSingleForQueue(ticketStr, oldStr, "", "00", keyCheck, leftTicketStr,
+                                             train.TrainLocation, "", "000", "00", "N", token));
+    const auto orders = service_.Sim().Orders();
+    ASSERT_EQ(1u, orders.size());
+    EXPECT_EQ(zhang.name, orders[0]["passenger"]);
+}
+
 TEST_F(OrderWire, FailuresOfTheOrderSteps) {
     // Order cookies never copied from a logged-in session: the service does not know the user.
     EXPECT_EQ("核查用户失败", client_->CheckUser());
@@ -159,37 +187,99 @@ TEST_F(OrderWire, FailuresOfTheOrderSteps) {
     EXPECT_EQ("获取队列数量失败", client_->GetQueueCount("", "", "", "", "", "", "", "00", "t"));
 }
 
-TEST_F(OrderWire, UnreachableServiceGivesEachStepsFailureText) {
+// Nothing listens: every step says so, instead of reading the missing answer as a refusal.
+TEST_F(OrderWire, UnreachableServiceIsANetworkFailureAtEveryStep) {
     ServiceSettings settings = service_.Settings();
     settings.serviceBase = "https://127.0.0.1:1";  // nothing listens there
+    settings.proxySourceBase = "http://127.0.0.1:1";
     ServiceClient client(settings);
-    std::string message, token, left, date, key, a, b, answer;
+    std::string message, token, left, date, key, a, b, answer = "stale";
     std::vector<PassengerRecord> passengers;
     std::vector<TrainRecord> trains;
     std::string from = "VNP", to = "AOH";
     TrainRecord train;
     EXPECT_EQ("", client.GetCaptchaImage());
     EXPECT_FALSE(client.Login("u", "p", "1,2", message));
-    EXPECT_EQ("验证码错误", message);
-    EXPECT_EQ("成功", client.LoadPassengers(passengers));
-    EXPECT_EQ("成功", client.QueryTickets(false, "2019-02-01", from, to, trains));
-    EXPECT_EQ("错误",
+    EXPECT_EQ(kNetworkFailure, message);
+    EXPECT_EQ(kNetworkFailure, client.LoadPassengers(passengers));
+    EXPECT_EQ(kNetworkFailure, client.QueryTickets(false, "2019-02-01", from, to, trains));
+    EXPECT_EQ(kNetworkFailure,
               client.QueryTicketsForGrab(false, "2019-02-01", from, to, train, "G1", false, 0));
-    EXPECT_EQ("核查用户失败", client.CheckUser());
-    EXPECT_EQ("", client.SubmitOrderRequest("s", "d", "d", "ADULT", "a", "b"));
-    EXPECT_EQ("失败", client.LoadOrderPage(token, left, date, key));
-    EXPECT_EQ("", client.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t"));
-    EXPECT_EQ("获取队列数量失败", client.GetQueueCount("", "", "", "", "", "", "", "00", "t"));
-    EXPECT_EQ("",
+    EXPECT_EQ(kNetworkFailure, client.CheckUser());
+    EXPECT_EQ(kNetworkFailure, client.CheckUserViaProxy());
+    EXPECT_EQ(kNetworkFailure, client.SubmitOrderRequest("s", "d", "d", "ADULT", "a", "b"));
+    EXPECT_EQ(kNetworkFailure, client.LoadOrderPage(token, left, date, key));
+    EXPECT_EQ(kNetworkFailure, client.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t"));
+    EXPECT_EQ(kNetworkFailure, client.GetQueueCount("", "", "", "", "", "", "", "00", "t"));
+    EXPECT_EQ(kNetworkFailure,
               client.ConfirmSingleForQueue(a, b, "", "00", "", "", "", "", "000", "00", "N", "t"));
     EXPECT_EQ("", client.QueryOrderWaitTime("dc", "t"));
-    EXPECT_EQ("", client.ResultOrderForDcQueue("E1", "t"));
-    EXPECT_EQ("无结果", client.QueryUnfinishedOrders(answer));
+    EXPECT_EQ(kNetworkFailure, client.ResultOrderForDcQueue("E1", "t"));
+    EXPECT_EQ(kNetworkFailure, client.QueryUnfinishedOrders(answer));
     EXPECT_EQ("", answer);
-    EXPECT_EQ("失败", client.CancelUnfinishedOrder("E1"));
+    EXPECT_EQ(kNetworkFailure, client.CancelUnfinishedOrder("E1"));
     EXPECT_EQ("", client.QueryOrders("2019-02-01", "2019-02-01"));
+    EXPECT_EQ(kNetworkFailure, client.FetchProxyList());
     EXPECT_TRUE(passengers.empty());
     EXPECT_TRUE(trains.empty());
+}
+
+// The service got the request but its answer never arrived whole: each step of a logged-in
+// session reports a network failure, whatever it would have answered.
+TEST_F(OrderWire, LostAnswerAtEachStepIsANetworkFailure) {
+    using Step = std::function<std::string(ServiceClient&)>;
+    const std::pair<std::string, Step> steps[] = {
+        {"/otn/login/checkUser", [](ServiceClient& c) { return c.CheckUser(); }},
+        {"/otn/login/checkUser", [](ServiceClient& c) { return c.CheckUserViaProxy(); }},
+        {"/otn/leftTicket/submitOrderRequest",
+         [](ServiceClient& c) { return c.SubmitOrderRequest("s", "d", "d", "ADULT", "a", "b"); }},
+        {"/otn/confirmPassenger/initDc",
+         [](ServiceClient& c) {
+             std::string token, left, date, key;
+             return c.LoadOrderPage(token, left, date, key);
+         }},
+        {"/otn/confirmPassenger/checkOrderInfo",
+         [](ServiceClient& c) {
+             std::string a, b;
+             return c.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t");
+         }},
+        {"/otn/confirmPassenger/getQueueCount",
+         [](ServiceClient& c) { return c.GetQueueCount("", "", "", "", "", "", "", "00", "t"); }},
+        {"/otn/confirmPassenger/confirmSingleForQueue",
+         [](ServiceClient& c) {
+             return c.ConfirmSingleForQueue("a", "b", "", "00", "", "", "", "", "000", "00", "N",
+                                            "t");
+         }},
+        {"/otn/confirmPassenger/resultOrderForDcQueue",
+         [](ServiceClient& c) { return c.ResultOrderForDcQueue("E1", "t"); }},
+        {"/otn/queryOrder/queryMyOrderNoComplete",
+         [](ServiceClient& c) {
+             std::string answer;
+             return c.QueryUnfinishedOrders(answer);
+         }},
+        {"/otn/queryOrder/cancelNoCompleteMyOrder",
+         [](ServiceClient& c) { return c.CancelUnfinishedOrder("E1"); }},
+        {"/otn/confirmPassenger/initDc",
+         [](ServiceClient& c) {
+             std::vector<PassengerRecord> passengers;
+             return c.LoadPassengers(passengers);
+         }},
+        {"/otn/confirmPassenger/getPassengerDTOs",
+         [](ServiceClient& c) {
+             std::vector<PassengerRecord> passengers;
+             return c.LoadPassengers(passengers);
+         }},
+    };
+    client_->OrderCookies.Replace(client_->SessionCookies.Read());
+    for (const auto& [path, step] : steps) {
+        SCOPED_TRACE(path);
+        railsim::Fault reset;
+        reset.kind = "reset";
+        reset.count = 1;
+        service_.Sim().InjectFault(path, reset);
+        EXPECT_EQ(kNetworkFailure, step(*client_));
+        service_.Sim().ClearFaults();
+    }
 }
 
 }  // namespace

@@ -136,11 +136,46 @@ TEST_F(TicketWire, GrabQueryFailures) {
     EXPECT_EQ(client_->SessionCookies.Read(), client_->OrderCookies.Read());
     EXPECT_EQ("kept", train.TrainCode);
 
-    // The view's query lists nothing on an empty body and reports no failure.
-    service_->Sim().InjectFault("/otn/leftTicket/queryZ", empty);
-    std::vector<TrainRecord> trains;
-    EXPECT_EQ("成功", client_->QueryTickets(false, TravelDate(), from, to, trains));
-    EXPECT_TRUE(trains.empty());
+    // No answer at all: a network failure, and the order cookies stay as they were.
+    railsim::Fault reset;
+    reset.kind = "reset";
+    reset.count = 1;
+    service_->Sim().InjectFault("/otn/leftTicket/queryZ", reset);
+    client_->OrderCookies.Replace("old=1");
+    EXPECT_EQ(kNetworkFailure,
+              client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0));
+    EXPECT_EQ("old=1", client_->OrderCookies.Read());
+    EXPECT_EQ("kept", train.TrainCode);
+}
+
+// The query view tells a day without trains from an answer it cannot read and from none.
+TEST_F(TicketWire, ViewQueryEmptyUnreadableAndMissingAnswers) {
+    struct Case {
+        const char* fault;  // "" for none
+        std::string from, to;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"", "AOH", "VNP", "成功"},  // no train runs that way
+        {"empty", "VNP", "AOH", kUnreadableTicketAnswer},
+        {"malformed", "VNP", "AOH", kUnreadableTicketAnswer},
+        {"http500", "VNP", "AOH", kUnreadableTicketAnswer},
+        {"reset", "VNP", "AOH", kNetworkFailure},
+        {"truncate", "VNP", "AOH", kNetworkFailure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        if (*c.fault) {
+            railsim::Fault fault;
+            fault.kind = c.fault;
+            fault.count = 1;
+            service_->Sim().InjectFault("/otn/leftTicket/queryZ", fault);
+        }
+        std::string from = c.from, to = c.to;
+        std::vector<TrainRecord> trains;
+        EXPECT_EQ(c.result, client_->QueryTickets(false, TravelDate(), from, to, trains));
+        EXPECT_TRUE(trains.empty());
+    }
 }
 
 TEST_F(TicketWire, ProxyListAndProxiedRequests) {
