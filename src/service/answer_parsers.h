@@ -56,7 +56,14 @@ struct OrderPageValues {
 };
 OrderPageValues ParseOrderPage(std::string_view page);
 
-// getQueueCount: "成功", "获取队列数量失败", "当前排队人数大于剩余票数!" or "未知错误!".
+// A refusal often keeps "status":true and gives its reason in the message list, so an answer
+// with a message is never a success.
+
+// submitOrderRequest: "成功", or the service's message.
+std::string JudgeSubmitOrder(std::string_view answer);
+
+// getQueueCount: "成功", the service's message, "获取队列数量失败", "当前排队人数大于剩余票数!"
+// or "未知错误!".
 std::string JudgeQueueCount(std::string_view answer);
 
 // queryOrderWaitTime: the order number when it is a quoted text, else empty.

@@ -12,7 +12,18 @@ OrderPageValues ParseOrderPage(std::string_view page) {
     return v;
 }
 
+std::string JudgeSubmitOrder(std::string_view answer) {
+    if (answer.find("status\":true") != std::string_view::npos && !HasServiceMessage(answer)) {
+        return "成功";
+    }
+    return ServiceMessage(answer);
+}
+
 std::string JudgeQueueCount(std::string_view answer) {
+    if (HasServiceMessage(answer)) {
+        std::string message = ServiceMessage(answer);
+        return message.empty() ? "获取队列数量失败" : message;
+    }
     if (answer.find("true") == std::string_view::npos) return "获取队列数量失败";
     if (ViewBetween(answer, "op_2\":\"", "\"") == "true") return "当前排队人数大于剩余票数!";
     // The ticket value is "seats" or "seats,standing". It ends at its comma or at its closing

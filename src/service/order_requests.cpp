@@ -75,7 +75,7 @@ std::string ServiceClient::SubmitOrderRequest(const std::string& secretStr,
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/leftTicket/submitOrderRequest", body);
     if (!answer.answered) return kNetworkFailure;
-    return Contains(answer.body, "status\":true") ? "成功" : ServiceMessage(answer.body);
+    return JudgeSubmitOrder(answer.body);
 }
 
 std::string ServiceClient::LoadOrderPage(std::string& token, std::string& leftTicketStr,

@@ -298,10 +298,27 @@ TEST(QueueCount, FourOutcomes) {
         // A lone 0 is sold out as well; it ends at its quote, not at the next key's comma.
         {answer(R"({"count":"0","ticket":"0","op_2":"false","countT":"0","op_1":"false"})"),
          "未知错误!"},
-        {R"({"status":false,"messages":["用户未登录"]})", "获取队列数量失败"},
+        // A refusal's message is the result, also when the status stays true (a stale token).
+        {R"({"status":false,"messages":["用户未登录"]})", "用户未登录"},
+        {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"messages":["系统忙，请稍后重试"],"validateMessages":{}})",
+         "系统忙，请稍后重试"},
+        {R"({"status":true,"messages":[""]})", "获取队列数量失败"},
         {"", "获取队列数量失败"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(expected, JudgeQueueCount(text)) << text;
+}
+
+TEST(SubmitOrder, SuccessOnlyWithTrueStatusAndNoMessage) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"data":"N","messages":[],"validateMessages":{}})",
+         "成功"},
+        {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"messages":["用户未登录"],"validateMessages":{}})",
+         "用户未登录"},
+        {R"({"validateMessagesShowId":"_validatorMessage","status":false,"httpstatus":200,"messages":["车票信息已过期，请重新查询最新车票信息"],"validateMessages":{}})",
+         "车票信息已过期，请重新查询最新车票信息"},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(expected, JudgeSubmitOrder(text)) << text;
 }
 
 TEST(OrderId, OnlyAQuotedNumber) {

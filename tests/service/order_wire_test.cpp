@@ -184,7 +184,7 @@ TEST_F(OrderWire, FailuresOfTheOrderSteps) {
     EXPECT_NE("成功", client_->ResultOrderForDcQueue("E1", "nosuchtoken"));
     EXPECT_EQ("orderSequence_no=E1&_json_att=&REPEAT_SUBMIT_TOKEN=nosuchtoken",
               Last("/otn/confirmPassenger/resultOrderForDcQueue").body);
-    EXPECT_EQ("获取队列数量失败", client_->GetQueueCount("", "", "", "", "", "", "", "00", "t"));
+    EXPECT_EQ("用户未登录", client_->GetQueueCount("", "", "", "", "", "", "", "00", "t"));
 }
 
 // Nothing listens: every step says so, instead of reading the missing answer as a refusal.
