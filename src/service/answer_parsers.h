@@ -51,7 +51,7 @@ std::string ParsePassengers(std::string_view answer, std::vector<PassengerRecord
 struct OrderPageValues {
     std::string token;
     std::string leftTicketStr;
-    std::string trainDate;
+    std::string trainDate;  // the order's travel date in milliseconds, for FormatQueueTrainDate
     std::string keyCheckIsChange;
 };
 OrderPageValues ParseOrderPage(std::string_view page);

@@ -274,11 +274,38 @@ TEST(OrderPage, ValuesAndMissingLeftTicket) {
     const OrderPageValues v = ParseOrderPage(page);
     EXPECT_EQ("0123456789abcdef0123456789abcdef", v.token);
     EXPECT_EQ("L%2Bt", v.leftTicketStr);
-    EXPECT_EQ("20190201", v.trainDate);
+    EXPECT_EQ("1548950400000", v.trainDate);
     EXPECT_EQ("ABCDEF0123", v.keyCheckIsChange);
     const OrderPageValues tokenOnly = ParseOrderPage("var globalRepeatSubmitToken = 'abc';");
     EXPECT_EQ("abc", tokenOnly.token);
     EXPECT_EQ("", tokenOnly.leftTicketStr);
+}
+
+// The travel date is the 'time' of the order request's own train_date object, wherever the
+// page's other dates and times stand.
+TEST(OrderPage, TravelDateIsTheOrderRequestsMilliseconds) {
+    const auto javaDate = [](const std::string& ms) {
+        return "{'date':1,'day':5,'hours':0,'minutes':0,'month':1,'seconds':0,'time':" + ms +
+               ",'timezoneOffset':-480,'year':119}";
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        // As the service writes it: the departure and arrival times come first.
+        {"'queryLeftTicketRequestDTO':{'train_date':'20190201'},'orderRequestDTO':{'end_time':" +
+             javaDate("19680000") + ",'from_station_name':'a}b\\'{','start_time':" +
+             javaDate("3600000") + ",'train_date':" + javaDate("1548950400000") +
+             ",'train_no':'24000000G10I'},'purpose_codes':'00'",
+         "1548950400000"},
+        {"'orderRequestDTO':{'train_date':" + javaDate("-86400000") + "}", "-86400000"},
+        // No order request, or no date object in it: no date, rather than another one.
+        {"'queryLeftTicketRequestDTO':{'train_date':'20190201','time':5}", ""},
+        {"'orderRequestDTO':{'train_date':'20190201'},'x':{'time':5}", ""},
+        {"'orderRequestDTO':{'train_date':{'time':null}}", ""},
+        {"'orderRequestDTO':{'train_date':{'time':-}}", ""},
+        {"'orderRequestDTO':{'train_date':{'time':1548950400000", ""},  // cut off
+    };
+    for (const auto& [page, expected] : cases) {
+        EXPECT_EQ(expected, ParseOrderPage(page).trainDate) << page;
+    }
 }
 
 TEST(QueueCount, FourOutcomes) {

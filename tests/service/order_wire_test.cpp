@@ -14,6 +14,38 @@ namespace {
 
 using namespace std::chrono;
 
+// A form value as the service reads it: "+" is a blank, "%XX" a byte.
+std::string DecodeFormValue(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '+') {
+            out += ' ';
+        } else if (value[i] == '%' && i + 2 < value.size()) {
+            out += static_cast<char>(std::stoi(std::string(value.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
+// Midnight of a "yyyy-MM-dd" date in China time as a script's Date prints it, e.g.
+// "Fri Feb 1 2019 00:00:00 GMT+0800".
+std::string ScriptMidnightText(const std::string& isoDate) {
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    int y = 0;
+    unsigned m = 0, d = 0;
+    std::sscanf(isoDate.c_str(), "%d-%u-%u", &y, &m, &d);
+    const year_month_day ymd{year{y}, month{m}, day{d}};
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %s %u %04d 00:00:00 GMT+0800",
+                  kDays[weekday(sys_days(ymd)).c_encoding()], kMonths[m - 1], d, y);
+    return text;
+}
+
 class OrderWire : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -77,6 +109,10 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
                   train.LeftTicketStr +
                   "&purpose_codes=00&train_location=H2&_json_att=&REPEAT_SUBMIT_TOKEN=" + token,
               Last("/otn/confirmPassenger/getQueueCount").body);
+    // The date sent is the day of travel, read from the order page.
+    const std::string sentDate = DecodeFormValue(
+        TextBetween(Last("/otn/confirmPassenger/getQueueCount").body, "train_date=", "&"));
+    EXPECT_EQ(0u, sentDate.find(ScriptMidnightText(date) + " ")) << sentDate;
 
     EXPECT_EQ("成功",
               client_->ConfirmSingleForQueue(ticketStr, oldStr, "", "00", keyCheck, leftTicketStr,
