@@ -43,7 +43,7 @@ void FillRecord(const std::vector<std::string_view>& f, TrainRecord& t) {
     t.ExtraClass25.assign(f[25]);
     t.SoftSeat.assign(f[24]);
     t.SoftSleeper.assign(f[23]);
-    t.PremiumSoftSleeper.assign(f[20]);
+    t.PremiumSoftSleeper.assign(f[21]);
     t.OtherClass.assign(f[22]);
     t.SecretStr.assign(f[0]);
     t.TrainLocation.assign(f[15]);

@@ -70,7 +70,7 @@ TEST_F(TrainAnswerTest, FieldsComeFromTheirPositions) {
     EXPECT_EQ("f25", t.ExtraClass25);
     EXPECT_EQ("f24", t.SoftSeat);
     EXPECT_EQ("f23", t.SoftSleeper);
-    EXPECT_EQ("f20", t.PremiumSoftSleeper);
+    EXPECT_EQ("f21", t.PremiumSoftSleeper);  // 20 is 观光座
     EXPECT_EQ("f22", t.OtherClass);
     EXPECT_EQ("SECRET%2Bx%0A", t.SecretStr);
     EXPECT_EQ("P2", t.TrainLocation);

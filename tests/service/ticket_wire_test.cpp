@@ -72,6 +72,25 @@ TEST_F(TicketWire, QueryWithStationTextsListsEveryTrain) {
     EXPECT_FALSE(g1.LeftTicketStr.empty());
 }
 
+// 高级软卧 stands in field 21 of the service's entry; field 20 (观光座) is another class.
+TEST(TicketWireClasses, PremiumSoftSleeperComesFromItsOwnField) {
+    railsim::Scenario scenario = WireScenario();
+    railsim::Train z = scenario.trains.front();
+    z.code = "Z1";
+    z.trainNo = "2400000Z1000";
+    z.seats = {{"高级软卧", 3}, {"软卧", 9}};
+    scenario.trains = {z};
+    const SimService service(scenario);
+    const auto client = service.MakeClient();
+    ASSERT_TRUE(service.LogIn(*client));
+    std::string from = "VNP", to = "AOH";
+    std::vector<TrainRecord> trains;
+    ASSERT_EQ("成功", client->QueryTickets(false, TravelDate(), from, to, trains));
+    ASSERT_EQ(1u, trains.size());
+    EXPECT_EQ("3", trains[0].PremiumSoftSleeper);
+    EXPECT_EQ("9", trains[0].SoftSleeper);
+}
+
 TEST_F(TicketWire, StationParameterForms) {
     struct Case {
         bool student;
