@@ -24,8 +24,11 @@ int TextsBetween(std::string_view text, std::string_view startMark, std::string_
                  std::string_view prefix = {}, std::string_view suffix = {}, bool keepStart = false,
                  bool keepEnd = false, int startPos = 0);
 
-// The first message of the answer's message list, or empty.
+// The first message of the answer's message list, or empty. Escapes are decoded, so a quote
+// inside the message neither ends it early nor shows as \".
 std::string ServiceMessage(std::string_view answer);
+// The answer's data.errMsg, read the same way.
+std::string ErrMsgOf(std::string_view answer);
 // True when the answer reports an error through its message list.
 bool HasServiceMessage(std::string_view answer);
 

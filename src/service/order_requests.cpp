@@ -4,7 +4,6 @@
 #include "service/passenger_strings.h"
 #include "service/service_client.h"
 #include "service/service_exchange.h"
-#include "service/text_scan.h"
 #include "transport/text.h"
 
 namespace railgrab {
@@ -16,10 +15,6 @@ constexpr int kCheckUserProxyRange = 10;
 int DrawProxyNumber(int count) {
     thread_local std::mt19937 engine{std::random_device{}()};
     return std::uniform_int_distribution<int>(1, count)(engine);
-}
-
-std::string ErrMsg(std::string_view answer) {
-    return std::string(ViewBetween(answer, "errMsg\":\"", "\""));
 }
 
 bool Contains(std::string_view text, std::string_view marker) {
@@ -104,7 +99,7 @@ std::string ServiceClient::CheckOrderInfo(
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/confirmPassenger/checkOrderInfo", body);
     if (!answer.answered) return kNetworkFailure;
-    return Contains(answer.body, "submitStatus\":true") ? "成功" : ErrMsg(answer.body);
+    return Contains(answer.body, "submitStatus\":true") ? "成功" : ErrMsgOf(answer.body);
 }
 
 std::string ServiceClient::GetQueueCount(
@@ -146,7 +141,7 @@ std::string ServiceClient::ConfirmSingleForQueue(
         PostForm(settings_, OrderCookies, "/otn/confirmPassenger/confirmSingleForQueue", body);
     // Without an answer the service may have queued the order all the same.
     if (!answer.answered) return kNetworkFailure;
-    return Contains(answer.body, "submitStatus\":true") ? "成功" : ErrMsg(answer.body);
+    return Contains(answer.body, "submitStatus\":true") ? "成功" : ErrMsgOf(answer.body);
 }
 
 }  // namespace railgrab

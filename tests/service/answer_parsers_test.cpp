@@ -348,6 +348,30 @@ TEST(SubmitOrder, SuccessOnlyWithTrueStatusAndNoMessage) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(expected, JudgeSubmitOrder(text)) << text;
 }
 
+// A message is read to its closing quote, escapes decoded: an escaped quote inside it neither
+// cuts it short nor shows its backslash.
+TEST(ServiceMessages, EscapedQuotesAndOtherEscapes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(您还有未处理的订单，请您到<a href=\"../queryOrder/initNoComplete\">[未完成订单]</a>进行处理!)",
+         R"(您还有未处理的订单，请您到<a href="../queryOrder/initNoComplete">[未完成订单]</a>进行处理!)"},
+        {R"(a\\)", R"(a\)"},  // an escaped backslash before the closing quote
+        {R"(a\/b\tc\nd)", "a/b\tc\nd"},
+        {R"(\u7528\u6237\u672a\u767b\u5f55)", "用户未登录"},
+        {R"(\ud842\udfb7田)", "𠮷田"},       // a surrogate pair
+        {R"(\ud842x\u0000\uZZ)", "?x?uZZ"},  // a lone surrogate, NUL, too few digits
+    };
+    for (const auto& [wire, text] : cases) {
+        EXPECT_EQ(text, ServiceMessage(R"({"status":false,"messages":[")" + wire +
+                                       R"(","x"],"validateMessages":{}})"))
+            << wire;
+        EXPECT_EQ(text, ErrMsgOf(R"({"data":{"errMsg":")" + wire + R"(","submitStatus":false}})"))
+            << wire;
+    }
+    // No closing quote: no message rather than a piece of one.
+    EXPECT_EQ("", ServiceMessage(R"({"messages":["cut \")"));
+    EXPECT_EQ("", ErrMsgOf(R"({"errMsg":"cut)"));
+}
+
 TEST(OrderId, OnlyAQuotedNumber) {
     EXPECT_EQ("E538737298",
               OrderIdOf(R"({"data":{"waitTime":-1,"orderId":"E538737298"},"status":true})"));

@@ -203,6 +203,12 @@ TEST_F(OrderWire, ConfirmAnswerLostAfterTheOrderWasQueued) {
     const auto orders = service_.Sim().Orders();
     ASSERT_EQ(1u, orders.size());
     EXPECT_EQ(zhang.name, orders[0]["passenger"]);
+
+    // So a second order is refused; the quotes of the refusal's link come through whole.
+    ASSERT_EQ("成功", client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0));
+    EXPECT_EQ(
+        R"(您还有未处理的订单，请您到<a href="../queryOrder/initNoComplete">[未完成订单]</a>进行处理!)",
+        client_->SubmitOrderRequest(train.SecretStr, date, date, "ADULT", "北京南", "上海虹桥"));
 }
 
 TEST_F(OrderWire, FailuresOfTheOrderSteps) {
