@@ -166,6 +166,18 @@ TEST_F(LoginWire, PassengersAfterLoginKeepEveryName) {
     EXPECT_EQ("<none>", Header(lists[0], "X-Requested-With"));
 }
 
+// Captcha, login and passengers all run on the session cookies, none on the order cookies.
+TEST_F(LoginWire, SessionStepsUseTheSessionCookies) {
+    const auto client = service_->MakeClient();
+    MarkCookieStores(*client);
+    ASSERT_TRUE(service_->LogIn(*client));
+    std::vector<PassengerRecord> passengers;
+    EXPECT_EQ("成功", client->LoadPassengers(passengers));
+    const auto events = service_->Sim().Events();
+    EXPECT_EQ(7u, events.size());  // picture (2), login (3), passengers (2)
+    for (const railsim::Event& e : events) EXPECT_EQ("session", CookieStoreOf(e)) << e.path;
+}
+
 TEST_F(LoginWire, PassengersWithoutLoginLeaveTheList) {
     const auto client = service_->MakeClient();
     std::vector<PassengerRecord> passengers(1);

@@ -66,7 +66,11 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
     const std::string date = TravelDate();
     std::string from = "VNP", to = "AOH";
     TrainRecord train;
+    MarkCookieStores(*client_);
     ASSERT_EQ("成功", client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0));
+    // The grab query hands its cookies on to the order steps; the copy is marked again.
+    EXPECT_EQ(client_->SessionCookies.Read(), client_->OrderCookies.Read());
+    client_->OrderCookies.Merge(kOrderStoreMarker);
 
     EXPECT_EQ("成功", client_->CheckUser());
     const railsim::Event check = Last("/otn/login/checkUser");
@@ -169,12 +173,16 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
               Last("/otn/queryOrder/queryMyOrder").body);
     EXPECT_NE(std::string::npos, orders.find("OrderDTODataList"));
 
-    // Every order step went out with the order cookies and the XMLHttpRequest headers.
+    // Every order step went out with the order cookies and the XMLHttpRequest headers; the
+    // queries and the order lookup with the session cookies.
     for (const railsim::Event& e : service_.Sim().Events()) {
+        const bool sessionStep =
+            e.path == "/otn/leftTicket/queryZ" || e.path.starts_with("/otn/queryOrder/");
+        EXPECT_EQ(sessionStep ? "session" : "order", CookieStoreOf(e)) << e.path;
+        EXPECT_NE(std::string::npos, Header(e, "Cookie").find("tk=")) << e.path;
         if (e.path == "/otn/leftTicket/queryZ") continue;
         EXPECT_EQ("XMLHttpRequest", Header(e, "X-Requested-With")) << e.path;
         EXPECT_EQ(service_.Sim().ServiceBase() + "/otn/login/init", Header(e, "Referer")) << e.path;
-        EXPECT_NE(std::string::npos, Header(e, "Cookie").find("tk=")) << e.path;
     }
 }
 

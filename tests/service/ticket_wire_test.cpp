@@ -237,6 +237,27 @@ TEST_F(TicketWire, ProxyListAndProxiedRequests) {
     EXPECT_EQ(sources, checkSources);  // all three used, and no other address
 }
 
+// Both ticket queries run on the session cookies, the user checks on the order cookies.
+TEST_F(TicketWire, QueriesUseTheSessionCookiesUserChecksTheOrderCookies) {
+    client_->OrderCookies.Replace(client_->SessionCookies.Read());
+    MarkCookieStores(*client_);
+    std::string from = "VNP", to = "AOH";
+    std::vector<TrainRecord> trains;
+    EXPECT_EQ("成功", client_->QueryTickets(false, TravelDate(), from, to, trains));
+    EXPECT_EQ("成功", client_->CheckUser());
+    TrainRecord train;
+    EXPECT_EQ("成功",
+              client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0));
+    client_->OrderCookies.Merge(kOrderStoreMarker);  // the grab query copied the session's
+    EXPECT_EQ("成功", client_->CheckUserViaProxy());
+    const auto events = service_->Sim().Events();
+    ASSERT_EQ(4u, events.size());
+    for (const railsim::Event& e : events) {
+        EXPECT_EQ(e.path == "/otn/login/checkUser" ? "order" : "session", CookieStoreOf(e))
+            << e.path;
+    }
+}
+
 TEST_F(TicketWire, UserCheckWithoutProxiesGoesDirect) {
     ASSERT_EQ(0u, client_->Proxies.Size());
     client_->OrderCookies.Replace(client_->SessionCookies.Read());
