@@ -94,7 +94,7 @@ std::string OrderIdOf(std::string_view answer) {
 
 std::vector<std::string> ParseProxyList(std::string_view answer) {
     std::vector<std::string_view> lines;
-    SplitView(answer, '\n', lines);
+    SplitView(answer, "\n", lines);
     std::vector<std::string> entries;
     entries.reserve(lines.size());
     for (std::string_view line : lines) {

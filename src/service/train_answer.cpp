@@ -13,13 +13,7 @@ constexpr std::size_t kFieldsNeeded = 33;
 // The entries sit between these marks; everything outside them is the answer's envelope.
 // Nothing when the answer holds no such list (an empty list is a list).
 std::optional<std::string_view> EntryList(std::string_view answer) {
-    constexpr std::string_view kStart = "result\":[";
-    const std::size_t start = answer.find(kStart);
-    if (start == std::string_view::npos) return std::nullopt;
-    const std::size_t from = start + kStart.size();
-    const std::size_t end = answer.find("]}", from);
-    if (end == std::string_view::npos) return std::nullopt;
-    return answer.substr(from, end - from);
+    return FindBetween(answer, "result\":[", "]}");
 }
 
 void FillRecord(const std::vector<std::string_view>& f, TrainRecord& t) {
@@ -110,7 +104,7 @@ std::string ParseTrainRecords(std::string_view answer, const std::vector<Station
     std::vector<std::string_view> fields;
     ForEachQuotedItem(list, [&](std::string_view item) {
         if (item == ",") return true;  // the text between two entries' quotes
-        SplitView(item, '|', fields);
+        SplitView(item, "|", fields);
         if (fields.size() < kFieldsNeeded) return true;  // skipped, the rest is still read
         TrainRecord record;
         FillRecord(fields, record);
@@ -138,7 +132,7 @@ GrabParseOutcome ParseGrabTrain(std::string_view answer, std::string_view trainC
     bool found = false;
     ForEachQuotedItem(EntryList(answer).value_or(std::string_view()), [&](std::string_view item) {
         if (TrainCodeField(item) != trainCode) return true;
-        SplitView(item, '|', fields);
+        SplitView(item, "|", fields);
         if (fields.size() < kFieldsNeeded) return true;
         FillRecord(fields, train);
         found = true;

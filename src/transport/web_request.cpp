@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "transport/text.h"
+#include "transport/text_view.h"
 #include "transport/tls_reuse.h"
 
 namespace railgrab {
@@ -151,21 +152,14 @@ std::string CookieListFromHeaderLines(const std::vector<std::string>& lines) {
         if (line.find(';') != std::string::npos) {
             piece = TextBetween(line, "Set-Cookie:", ";");
         } else {
+            // Every "Set-Cookie:", in any letter case, goes.
             static constexpr std::string_view kMark = "set-cookie:";
-            auto lower = [](char c) {
-                return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-            };
-            for (std::size_t i = 0; i < line.size();) {
-                bool hit = i + kMark.size() <= line.size();
-                for (std::size_t k = 0; hit && k < kMark.size(); ++k)
-                    hit = lower(line[i + k]) == kMark[k];
-                if (hit) {
-                    i += kMark.size();
-                } else {
-                    piece.push_back(line[i]);
-                    ++i;
-                }
+            std::size_t pos = 0;
+            for (std::size_t hit; (hit = FindMark(line, kMark, pos, false)) != std::string::npos;) {
+                piece.append(line, pos, hit - pos);
+                pos = hit + kMark.size();
             }
+            piece.append(line, pos);
         }
         list += TrimText(piece);
         list += "; ";

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim_fixture.h"
+#include "transport/text_view.h"
 
 namespace railgrab::testing {
 
@@ -76,8 +77,7 @@ inline std::vector<railsim::Event> EventsOn(const railsim::Simulator& sim,
 // The value of a header (names compare without case), or "<none>".
 inline std::string Header(const railsim::Event& event, std::string name) {
     const auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(s.begin(), s.end(), s.begin(), AsciiLower);
         return s;
     };
     name = lower(name);
