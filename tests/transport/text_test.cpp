@@ -32,7 +32,7 @@ TEST_P(MergeCookiesTable, MergesAsSpecified) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part12, MergeCookiesTable,
+    Cases, MergeCookiesTable,
     ::testing::Values(
         // The documented examples of merging.
         MergeCase{"", "a=1; b=2", "a=1; b=2"}, MergeCase{"a=1; b=2", "b=3", "b=3; a=1"},
@@ -81,7 +81,7 @@ TEST(SharedCookies, ReadReplaceMerge) {
 // ---------------------------------------------------------------- Set-Cookie lines to a cookie
 // list
 
-TEST(CookieListFromHeaderLines, Step12) {
+TEST(CookieListFromHeaderLines, NameValuePartsJoined) {
     using V = std::vector<std::string>;
     EXPECT_EQ(CookieListFromHeaderLines(V{}), "");
     EXPECT_EQ(CookieListFromHeaderLines(V{"HTTP/1.1 200 OK", "Content-Type: text/html"}), "");
@@ -114,7 +114,7 @@ TEST_P(UrlEncodeTable, BothSwitchesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part13, UrlEncodeTable,
+    Cases, UrlEncodeTable,
     ::testing::Values(UrlCase{"北京", "%E5%8C%97%E4%BA%AC"}, UrlCase{"a-b_c.1", "a-b%5Fc.1"},
                       UrlCase{" ", "%20"}, UrlCase{"/", "%2F"}, UrlCase{"~", "%7E"},
                       UrlCase{"+", "%2B"}, UrlCase{":", "%3A"}, UrlCase{",", "%2C"},
@@ -163,7 +163,7 @@ TEST_P(Utf8ToLocalTable, Converts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part13, Utf8ToLocalTable,
+    Cases, Utf8ToLocalTable,
     ::testing::Values(Utf8Case{"", ""}, Utf8Case{"北京北|VAP", "北京北|VAP"},
                       Utf8Case{"{\"messages\":[\"成功\"]}", "{\"messages\":[\"成功\"]}"},
                       Utf8Case{std::string("ab\0cd", 5), "ab"},  // ends at the first NUL
@@ -199,7 +199,7 @@ TEST_P(TextBetweenTable, Cuts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part13, TextBetweenTable,
+    Cases, TextBetweenTable,
     ::testing::Values(
         BetweenCase{"{\"messages\":[\"车票不足\"],\"x\":1}", "messages#引号:[#引号", "#引号", 0,
                     false, "车票不足"},
@@ -232,7 +232,7 @@ TEST_P(TextSidesTable, LeftAndRightOf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part13, TextSidesTable,
+    Cases, TextSidesTable,
     ::testing::Values(SideCase{"北京北|VAP", "|", "北京北", "VAP"},
                       SideCase{"abc", "|", "", ""},  // no mark: empty, not the text
                       SideCase{"|abc", "|", "", "abc"},
@@ -364,7 +364,7 @@ TEST_P(QueueTrainDateTable, Formats) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part14, QueueTrainDateTable,
+    Cases, QueueTrainDateTable,
     ::testing::Values(
         // 2017-03-31 00:00 in UTC+8.
         TrainDateCase{"1490889600000", "Fri+Mar+31+2017+00%3A00%3A00+GMT%2B0800"},
@@ -403,7 +403,7 @@ TEST_P(FormatDateTimeTable, FormatsFifthOfJanuary2019) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part15, FormatDateTimeTable,
+    Cases, FormatDateTimeTable,
     ::testing::Values(
         DateCase{0, 0, "2019年01月05日 13时45分10秒"}, DateCase{0, 1, "2019年01月05日"},
         DateCase{0, 2, "01月05日"}, DateCase{0, 3, "13时45分10秒"}, DateCase{0, 4, "13时45分"},

@@ -329,7 +329,7 @@ struct SetCookieCase {
 class SetCookieLines : public WebRequestTest,
                        public ::testing::WithParamInterface<SetCookieCase> {};
 
-TEST_P(SetCookieLines, AreReadAsStep12Says) {
+TEST_P(SetCookieLines, AreReadIntoTheCookieList) {
     RawTlsServer raw(*tls_, Raw(GetParam().headLines));
     SharedCookies cookies(GetParam().before);
     WebRequestArgs a;
@@ -340,7 +340,7 @@ TEST_P(SetCookieLines, AreReadAsStep12Says) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part11, SetCookieLines,
+    Cases, SetCookieLines,
     ::testing::Values(SetCookieCase{"Set-Cookie: sid=A1; Path=/otn\r\nSet-Cookie: route=r1\r\n", "",
                                     "sid=A1; route=r1"},
                       SetCookieCase{"Set-Cookie: a=1\r\n", "b=2", "a=1; b=2"},
