@@ -108,9 +108,9 @@ std::optional<std::string> JsonTextFrom(std::string_view rest) {
             case 'u':
                 i = DecodeUnicodeEscape(rest, i + 1, out);
                 continue;
-            default:
+            default:  // \" \\ \/ and any other character stand for themselves
                 out += e;
-                break;  // \" \\ \/ and any other character as itself
+                break;
         }
         i += 2;
     }
