@@ -24,13 +24,20 @@ int TextsBetween(std::string_view text, std::string_view startMark, std::string_
                  std::string_view prefix = {}, std::string_view suffix = {}, bool keepStart = false,
                  bool keepEnd = false, int startPos = 0);
 
-// The first message of the answer's message list, or empty.
+// The first message of the answer's message list, or empty. Escapes are decoded, so a quote
+// inside the message neither ends it early nor shows as \".
 std::string ServiceMessage(std::string_view answer);
+// The answer's data.errMsg, read the same way.
+std::string ErrMsgOf(std::string_view answer);
 // True when the answer reports an error through its message list.
 bool HasServiceMessage(std::string_view answer);
 
+// The query view's result for an answer that holds no list of trains.
+inline constexpr const char* kUnreadableTicketAnswer = "查询失败，服务器返回的内容无法识别";
+
 // Remaining-ticket answer for the query view: appends one record per entry of at least 33
-// fields, with station names looked up. Returns "成功" or the service's message.
+// fields, with station names looked up. Returns "成功" (an empty list included), the service's
+// message, or kUnreadableTicketAnswer when the answer holds no list.
 std::string ParseTrainRecords(std::string_view answer, const std::vector<StationRecord>& stations,
                               const TelecodeIndex& index, std::vector<TrainRecord>& trains);
 
@@ -47,12 +54,19 @@ std::string ParsePassengers(std::string_view answer, std::vector<PassengerRecord
 struct OrderPageValues {
     std::string token;
     std::string leftTicketStr;
-    std::string trainDate;
+    std::string trainDate;  // the order's travel date in milliseconds, for FormatQueueTrainDate
     std::string keyCheckIsChange;
 };
 OrderPageValues ParseOrderPage(std::string_view page);
 
-// getQueueCount: "成功", "获取队列数量失败", "当前排队人数大于剩余票数!" or "未知错误!".
+// A refusal often keeps "status":true and gives its reason in the message list, so an answer
+// with a message is never a success.
+
+// submitOrderRequest: "成功", or the service's message.
+std::string JudgeSubmitOrder(std::string_view answer);
+
+// getQueueCount: "成功", the service's message, "获取队列数量失败", "当前排队人数大于剩余票数!"
+// or "未知错误!".
 std::string JudgeQueueCount(std::string_view answer);
 
 // queryOrderWaitTime: the order number when it is a quoted text, else empty.

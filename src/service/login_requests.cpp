@@ -13,36 +13,49 @@ std::string ServiceClient::GetCaptchaImage() {
     // The number at the end is fixed: the service only wants the query to differ from the
     // browser's cached picture, not from the previous fetch.
     return SendServiceRequest(
-        settings_, SessionCookies,
-        ServiceRequest{
-            "/otn/passcodeNew/getPassCodeNew?module=login&rand=sjrand&0.18218983666535804",
-            {},
-            {},
-            CaptchaHeaders(settings_.serviceBase),
-            {}});
+               settings_, SessionCookies,
+               ServiceRequest{
+                   "/otn/passcodeNew/getPassCodeNew?module=login&rand=sjrand&0.18218983666535804",
+                   {},
+                   {},
+                   CaptchaHeaders(settings_.serviceBase),
+                   {}})
+        .body;
 }
 
 bool ServiceClient::Login(const std::string& userName, const std::string& password,
                           const std::string& answer, std::string& message) {
-    const std::string check =
+    const WebAnswer check =
         PostForm(settings_, SessionCookies, "/otn/passcodeNew/checkRandCodeAnsyn",
                  "randCode=" + answer + "&rand=sjrand");
-    if (check.find("msg\":\"TRUE") == std::string::npos) {
+    if (!check.answered) {
+        message = kNetworkFailure;
+        return false;
+    }
+    if (check.body.find("msg\":\"TRUE") == std::string::npos) {
         message = "验证码错误";
         return false;
     }
     // The account and password may hold "&", "+" or non-ASCII characters; encoded, they reach
     // the service unchanged.
-    const std::string login = PostForm(settings_, SessionCookies, "/otn/login/loginAysnSuggest",
-                                       "loginUserDTO.user_name=" + UrlEncode(userName, true, true) +
-                                           "&userDTO.password=" + UrlEncode(password, true, true) +
-                                           "&randCode=" + answer);
-    if (login.find("loginCheck\":\"Y") == std::string::npos) {
-        message = ServiceMessage(login);
+    const WebAnswer login = PostForm(settings_, SessionCookies, "/otn/login/loginAysnSuggest",
+                                     "loginUserDTO.user_name=" + UrlEncode(userName, true, true) +
+                                         "&userDTO.password=" + UrlEncode(password, true, true) +
+                                         "&randCode=" + answer);
+    if (!login.answered) {
+        message = kNetworkFailure;
         return false;
     }
-    // This step only collects the login cookie; the login stands whatever it answers.
-    PostForm(settings_, SessionCookies, "/otn/login/userLogin", "_json_att=");
+    if (login.body.find("loginCheck\":\"Y") == std::string::npos) {
+        message = ServiceMessage(login.body);
+        return false;
+    }
+    // This step only collects the login cookie; the login stands whatever it answers, but
+    // without an answer that cookie never came.
+    if (!PostForm(settings_, SessionCookies, "/otn/login/userLogin", "_json_att=").answered) {
+        message = kNetworkFailure;
+        return false;
+    }
     return true;
 }
 

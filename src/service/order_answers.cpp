@@ -2,17 +2,76 @@
 #include "service/text_scan.h"
 
 namespace railgrab {
+namespace {
+
+// The {...} object right after the first `key` of a page script, braces inside quoted texts
+// not counted; empty when the key, the object or its end is missing.
+std::string_view ScriptObjectAfter(std::string_view script, std::string_view key) {
+    const std::size_t at = script.find(key);
+    if (at == std::string_view::npos) return {};
+    const std::size_t open = at + key.size();
+    if (open >= script.size() || script[open] != '{') return {};
+    std::size_t depth = 0;
+    char quote = 0;
+    for (std::size_t i = open; i < script.size(); ++i) {
+        const char c = script[i];
+        if (quote != 0) {
+            if (c == '\\') {
+                ++i;  // an escaped character, a quote included
+            } else if (c == quote) {
+                quote = 0;
+            }
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            return script.substr(open, i - open + 1);
+        }
+    }
+    return {};
+}
+
+// The travel date as the order request holds it: a Java date object whose 'time' is its
+// milliseconds. The page names other dates too (the query's 'train_date' is a yyyyMMdd text,
+// the departure and arrival are dates on 1970-01-01), so the value is read from that object.
+std::string_view OrderTrainDateMillis(std::string_view page) {
+    const std::string_view date =
+        ScriptObjectAfter(ScriptObjectAfter(page, "'orderRequestDTO':"), "'train_date':");
+    constexpr std::string_view kTime = "'time':";
+    const std::size_t at = date.find(kTime);
+    if (at == std::string_view::npos) return {};
+    const std::size_t start = at + kTime.size();
+    std::size_t end = start;
+    if (end < date.size() && date[end] == '-') ++end;
+    while (end < date.size() && date[end] >= '0' && date[end] <= '9') ++end;
+    return end > start && date[end - 1] != '-' ? date.substr(start, end - start)
+                                               : std::string_view();
+}
+
+}  // namespace
 
 OrderPageValues ParseOrderPage(std::string_view page) {
     OrderPageValues v;
     v.token = ViewBetween(page, "globalRepeatSubmitToken = '", "';");
     v.leftTicketStr = ViewBetween(page, "leftTicketStr':'", "','");
-    v.trainDate = ViewBetween(page, "'train_date':'", "',");
+    v.trainDate = OrderTrainDateMillis(page);
     v.keyCheckIsChange = ViewBetween(page, "'key_check_isChange':'", "','");
     return v;
 }
 
+std::string JudgeSubmitOrder(std::string_view answer) {
+    if (answer.find("status\":true") != std::string_view::npos && !HasServiceMessage(answer)) {
+        return "成功";
+    }
+    return ServiceMessage(answer);
+}
+
 std::string JudgeQueueCount(std::string_view answer) {
+    if (HasServiceMessage(answer)) {
+        std::string message = ServiceMessage(answer);
+        return message.empty() ? "获取队列数量失败" : message;
+    }
     if (answer.find("true") == std::string_view::npos) return "获取队列数量失败";
     if (ViewBetween(answer, "op_2\":\"", "\"") == "true") return "当前排队人数大于剩余票数!";
     // The ticket value is "seats" or "seats,standing". It ends at its comma or at its closing
@@ -35,7 +94,7 @@ std::string OrderIdOf(std::string_view answer) {
 
 std::vector<std::string> ParseProxyList(std::string_view answer) {
     std::vector<std::string_view> lines;
-    SplitView(answer, '\n', lines);
+    SplitView(answer, "\n", lines);
     std::vector<std::string> entries;
     entries.reserve(lines.size());
     for (std::string_view line : lines) {

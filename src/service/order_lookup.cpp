@@ -4,25 +4,28 @@
 namespace railgrab {
 
 std::string ServiceClient::QueryUnfinishedOrders(std::string& answerText) {
-    answerText =
+    WebAnswer answer =
         PostForm(settings_, SessionCookies, "/otn/queryOrder/queryMyOrderNoComplete", "_json_att=");
-    // An answer without the list means no unpaid order, also when the request failed.
+    answerText = std::move(answer.body);
+    if (!answer.answered) return kNetworkFailure;
+    // An answer without the list means no unpaid order.
     return answerText.find("orderDBList") != std::string::npos ? "成功" : "无结果";
 }
 
 std::string ServiceClient::CancelUnfinishedOrder(const std::string& sequenceNo) {
-    const std::string answer =
+    const WebAnswer answer =
         PostForm(settings_, SessionCookies, "/otn/queryOrder/cancelNoCompleteMyOrder",
                  "sequence_no=" + sequenceNo + "&cancel_flag=cancel_order");
-    return answer.find("status\":true") != std::string::npos ? "成功" : "失败";
+    if (!answer.answered) return kNetworkFailure;
+    return answer.body.find("status\":true") != std::string::npos ? "成功" : "失败";
 }
 
 std::string ServiceClient::QueryOrders(const std::string& startDate, const std::string& endDate) {
     // "sequeue_train_name" is the service's own spelling of the key.
-    return PostForm(
-        settings_, SessionCookies, "/otn/queryOrder/queryMyOrder",
-        "come_from_flag=my_order&pageIndex=0&pageSize=8&query_where=H&queryStartDate=" + startDate +
-            "&queryEndDate=" + endDate + "&queryType=1&sequeue_train_name=");
+    return PostForm(settings_, SessionCookies, "/otn/queryOrder/queryMyOrder",
+                    "come_from_flag=my_order&pageIndex=0&pageSize=8&query_where=H&queryStartDate=" +
+                        startDate + "&queryEndDate=" + endDate + "&queryType=1&sequeue_train_name=")
+        .body;
 }
 
 }  // namespace railgrab

@@ -4,7 +4,6 @@
 #include "service/passenger_strings.h"
 #include "service/service_client.h"
 #include "service/service_exchange.h"
-#include "service/text_scan.h"
 #include "transport/text.h"
 
 namespace railgrab {
@@ -16,10 +15,6 @@ constexpr int kCheckUserProxyRange = 10;
 int DrawProxyNumber(int count) {
     thread_local std::mt19937 engine{std::random_device{}()};
     return std::uniform_int_distribution<int>(1, count)(engine);
-}
-
-std::string ErrMsg(std::string_view answer) {
-    return std::string(ViewBetween(answer, "errMsg\":\"", "\""));
 }
 
 bool Contains(std::string_view text, std::string_view marker) {
@@ -41,9 +36,10 @@ std::string OldPassengerStr(const std::string& passengerName, const std::string&
 }
 
 std::string ServiceClient::CheckUser() {
-    const std::string answer =
+    const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/login/checkUser", "_json_att=");
-    return Contains(answer, "flag\":true") ? "成功" : "核查用户失败";
+    if (!answer.answered) return kNetworkFailure;
+    return Contains(answer.body, "flag\":true") ? "成功" : "核查用户失败";
 }
 
 std::string ServiceClient::CheckUserViaProxy() {
@@ -53,9 +49,10 @@ std::string ServiceClient::CheckUserViaProxy() {
     const std::shared_ptr<const ProxyPool::List> pool = Proxies.Snapshot();
     const int count = static_cast<int>(std::min<std::size_t>(pool->size(), kCheckUserProxyRange));
     const std::string proxy = count > 0 ? (*pool)[DrawProxyNumber(count) - 1] : std::string();
-    const std::string answer =
+    const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/login/checkUser", "_json_att=", proxy);
-    return Contains(answer, "flag\":true") ? "成功" : "核查用户失败";
+    if (!answer.answered) return kNetworkFailure;
+    return Contains(answer.body, "flag\":true") ? "成功" : "核查用户失败";
 }
 
 std::string ServiceClient::SubmitOrderRequest(const std::string& secretStr,
@@ -70,20 +67,22 @@ std::string ServiceClient::SubmitOrderRequest(const std::string& secretStr,
                              "&tour_flag=dc&purpose_codes=" + purposeCodes +
                              "&query_from_station_name=" + fromStationName +
                              "&query_to_station_name=" + toStationName + "&undefined";
-    const std::string answer =
+    const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/leftTicket/submitOrderRequest", body);
-    return Contains(answer, "status\":true") ? "成功" : ServiceMessage(answer);
+    if (!answer.answered) return kNetworkFailure;
+    return JudgeSubmitOrder(answer.body);
 }
 
 std::string ServiceClient::LoadOrderPage(std::string& token, std::string& leftTicketStr,
                                          std::string& trainDate, std::string& keyCheckIsChange) {
-    const std::string page =
+    const WebAnswer page =
         PostForm(settings_, OrderCookies, "/otn/confirmPassenger/initDc", "_json_att=");
-    OrderPageValues values = ParseOrderPage(page);
+    OrderPageValues values = ParseOrderPage(page.body);
     token = std::move(values.token);
     leftTicketStr = std::move(values.leftTicketStr);
     trainDate = std::move(values.trainDate);
     keyCheckIsChange = std::move(values.keyCheckIsChange);
+    if (!page.answered) return kNetworkFailure;
     return leftTicketStr.empty() ? "失败" : "成功";
 }
 
@@ -97,9 +96,10 @@ std::string ServiceClient::CheckOrderInfo(
         "cancel_flag=2&bed_level_order_num=000000000000000000000000000000&passengerTicketStr=" +
         passengerTicketStr + "&oldPassengerStr=" + oldPassengerStr +
         "&tour_flag=dc&randCode=&whatsSelect=1&_json_att=&REPEAT_SUBMIT_TOKEN=" + token;
-    const std::string answer =
+    const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/confirmPassenger/checkOrderInfo", body);
-    return Contains(answer, "submitStatus\":true") ? "成功" : ErrMsg(answer);
+    if (!answer.answered) return kNetworkFailure;
+    return Contains(answer.body, "submitStatus\":true") ? "成功" : ErrMsgOf(answer.body);
 }
 
 std::string ServiceClient::GetQueueCount(
@@ -115,8 +115,10 @@ std::string ServiceClient::GetQueueCount(
         "&fromStationTelecode=" + fromStationTelecode + "&toStationTelecode=" + toStationTelecode +
         "&leftTicket=" + leftTicket + "&purpose_codes=" + purposeCodes +
         "&train_location=H2&_json_att=&REPEAT_SUBMIT_TOKEN=" + token;
-    return JudgeQueueCount(
-        PostForm(settings_, OrderCookies, "/otn/confirmPassenger/getQueueCount", body));
+    const WebAnswer answer =
+        PostForm(settings_, OrderCookies, "/otn/confirmPassenger/getQueueCount", body);
+    if (!answer.answered) return kNetworkFailure;
+    return JudgeQueueCount(answer.body);
 }
 
 std::string ServiceClient::ConfirmSingleForQueue(
@@ -135,9 +137,11 @@ std::string ServiceClient::ConfirmSingleForQueue(
         "&train_location=" + trainLocation + "&choose_seats=" + chooseSeats +
         "&seatDetailType=" + seatDetailType + "&whatsSelect=1&roomType=" + roomType +
         "&dwAll=" + dwAll + "&_json_att=&REPEAT_SUBMIT_TOKEN=" + token;
-    const std::string answer =
+    const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/confirmPassenger/confirmSingleForQueue", body);
-    return Contains(answer, "submitStatus\":true") ? "成功" : ErrMsg(answer);
+    // Without an answer the service may have queued the order all the same.
+    if (!answer.answered) return kNetworkFailure;
+    return Contains(answer.body, "submitStatus\":true") ? "成功" : ErrMsgOf(answer.body);
 }
 
 }  // namespace railgrab

@@ -7,18 +7,21 @@ namespace railgrab {
 
 std::string ServiceClient::LoadPassengers(std::vector<PassengerRecord>& passengers) {
     // The passenger list is served only with the order page's token, so the page comes first.
-    // Without a token the list request is still sent; the service answers it with a message.
-    const std::string page =
+    // Without a token in the page the list request is still sent; the service answers it with
+    // a message.
+    const WebAnswer page =
         PostForm(settings_, SessionCookies, "/otn/confirmPassenger/initDc", "_json_att=");
-    const std::string token(ViewBetween(page, "globalRepeatSubmitToken = '", "'"));
-    const std::string answer =
+    if (!page.answered) return kNetworkFailure;
+    const std::string token(ViewBetween(page.body, "globalRepeatSubmitToken = '", "'"));
+    const WebAnswer answer =
         ExchangeText(settings_, SessionCookies,
                      ServiceRequest{"/otn/confirmPassenger/getPassengerDTOs",
                                     "POST",
                                     "_json_att=&REPEAT_SUBMIT_TOKEN=" + token,
                                     PassengerListHeaders(settings_.serviceBase),
                                     {}});
-    return ParsePassengers(answer, passengers);
+    if (!answer.answered) return kNetworkFailure;
+    return ParsePassengers(answer.body, passengers);
 }
 
 }  // namespace railgrab

@@ -26,19 +26,20 @@ std::string ServiceClient::QueryOrderWaitTime(const std::string& tourFlag,
     const std::string path =
         "/otn/confirmPassenger/queryOrderWaitTime?random=" + TimestampText(false, Now()) +
         "&tourFlag=" + tourFlag + "&_json_att=&REPEAT_SUBMIT_TOKEN=" + token;
-    const std::string answer =
+    return OrderIdOf(
         ExchangeText(settings_, OrderCookies,
-                     ServiceRequest{path, {}, {}, XhrHeaders(settings_.serviceBase), {}});
-    return OrderIdOf(answer);
+                     ServiceRequest{path, {}, {}, XhrHeaders(settings_.serviceBase), {}})
+            .body);
 }
 
 std::string ServiceClient::ResultOrderForDcQueue(const std::string& orderSequenceNo,
                                                  const std::string& token) {
-    const std::string answer = PostForm(
+    const WebAnswer answer = PostForm(
         settings_, OrderCookies, "/otn/confirmPassenger/resultOrderForDcQueue",
         "orderSequence_no=" + orderSequenceNo + "&_json_att=&REPEAT_SUBMIT_TOKEN=" + token);
-    if (answer.find("submitStatus\":true") != std::string::npos) return "成功";
-    return ServiceMessage(answer);
+    if (!answer.answered) return kNetworkFailure;
+    if (answer.body.find("submitStatus\":true") != std::string::npos) return "成功";
+    return ServiceMessage(answer.body);
 }
 
 }  // namespace railgrab

@@ -37,7 +37,7 @@ struct TrainRecord {
     std::string ExtraClass25;        // 25
     std::string SoftSeat;            // 24
     std::string SoftSleeper;         // 23
-    std::string PremiumSoftSleeper;  // 20
+    std::string PremiumSoftSleeper;  // 21 (20 is 观光座, which no record keeps)
     std::string OtherClass;          // 22
     std::string SecretStr;           // 0
     std::string TrainLocation;       // 15

@@ -24,6 +24,11 @@ struct ServiceSettings {
     TransportConfig transport;
 };
 
+// What each method below that reports a result text reports when no answer arrived (no
+// connection, a time-out, a body cut short or too long): the service may or may not have seen
+// the request. Distinct from every text the methods give for an answer, even an empty one.
+inline constexpr const char* kNetworkFailure = "网络错误，请稍后重试";
+
 // Header texts of the service's requests.
 std::string XhrHeaders(const std::string& serviceBase);
 std::string PageHeaders();
@@ -57,12 +62,14 @@ class ServiceClient {
         return std::chrono::system_clock::now();
     };
 
-    // Login and captcha.
+    // Login and captcha. A failed login leaves its reason in `message`: "验证码错误", the
+    // service's message, or kNetworkFailure. The picture's bytes are empty when no answer
+    // arrived.
     bool Login(const std::string& userName, const std::string& password, const std::string& answer,
                std::string& message);
     std::string GetCaptchaImage();
 
-    // Passengers: appends to `passengers`.
+    // Passengers: appends to `passengers`. "成功", the service's message, or kNetworkFailure.
     std::string LoadPassengers(std::vector<PassengerRecord>& passengers);
 
     // Stations.
@@ -70,7 +77,9 @@ class ServiceClient {
     void SearchStations(const std::string& typed, bool pinyinMode,
                         std::vector<std::string>& matches) const;
 
-    // Remaining tickets.
+    // Remaining tickets. QueryTickets: "成功" (also with no train), the service's message,
+    // kUnreadableTicketAnswer or kNetworkFailure. QueryTicketsForGrab: "成功", the service's
+    // message, "错误" (no such train), "代理不存在" or kNetworkFailure.
     std::string QueryTickets(bool student, const std::string& date, std::string& from,
                              std::string& to, std::vector<TrainRecord>& trains);
     std::string QueryTicketsForGrab(bool student, const std::string& date, std::string& from,
@@ -81,7 +90,8 @@ class ServiceClient {
                      std::string_view prefix = {}, std::string_view suffix = {},
                      bool keepStart = false, bool keepEnd = false, int startPos = 0) const;
 
-    // Order submission.
+    // Order submission: "成功", a failure text of the step, or kNetworkFailure. After
+    // ConfirmSingleForQueue, kNetworkFailure means the order may have been queued.
     std::string CheckUser();
     std::string CheckUserViaProxy();
     std::string SubmitOrderRequest(const std::string& secretStr, const std::string& trainDate,
@@ -109,17 +119,18 @@ class ServiceClient {
         const std::string& seatDetailType, const std::string& roomType, const std::string& dwAll,
         const std::string& token);
 
-    // Queue and result.
+    // Queue and result. QueryOrderWaitTime gives the order number, or empty.
     std::string QueryOrderWaitTime(const std::string& tourFlag, const std::string& token);
     std::string ResultOrderForDcQueue(const std::string& orderSequenceNo, const std::string& token);
     std::string FormatQueueTrainDate(const std::string& timeValue) const;
 
-    // Order lookup and cancellation.
+    // Order lookup and cancellation. QueryUnfinishedOrders: "成功", "无结果" or
+    // kNetworkFailure; QueryOrders gives the answer's text (empty without one).
     std::string QueryUnfinishedOrders(std::string& answerText);
     std::string CancelUnfinishedOrder(const std::string& sequenceNo);
     std::string QueryOrders(const std::string& startDate, const std::string& endDate);
 
-    // Proxy list download into Proxies.
+    // Proxy list download into Proxies: "成功", "失败" (no entry) or kNetworkFailure.
     std::string FetchProxyList();
 
   private:

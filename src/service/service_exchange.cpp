@@ -4,8 +4,8 @@
 
 namespace railgrab {
 
-std::string SendServiceRequest(const ServiceSettings& settings, SharedCookies& cookies,
-                               const ServiceRequest& request) {
+WebAnswer SendServiceRequest(const ServiceSettings& settings, SharedCookies& cookies,
+                             const ServiceRequest& request) {
     WebRequestArgs args;
     args.url = settings.serviceBase + request.path;
     args.method = request.method;
@@ -13,16 +13,18 @@ std::string SendServiceRequest(const ServiceSettings& settings, SharedCookies& c
     args.cookies = &cookies;
     args.headers = request.headers;
     args.proxy = request.proxy;
-    return WebRequest(args, settings.transport);
+    return SendWebRequest(args, settings.transport);
 }
 
-std::string ExchangeText(const ServiceSettings& settings, SharedCookies& cookies,
-                         const ServiceRequest& request) {
-    return Utf8ToLocal(SendServiceRequest(settings, cookies, request));
+WebAnswer ExchangeText(const ServiceSettings& settings, SharedCookies& cookies,
+                       const ServiceRequest& request) {
+    WebAnswer answer = SendServiceRequest(settings, cookies, request);
+    answer.body = Utf8ToLocal(answer.body);
+    return answer;
 }
 
-std::string PostForm(const ServiceSettings& settings, SharedCookies& cookies,
-                     const std::string& path, const std::string& body, const std::string& proxy) {
+WebAnswer PostForm(const ServiceSettings& settings, SharedCookies& cookies, const std::string& path,
+                   const std::string& body, const std::string& proxy) {
     return ExchangeText(
         settings, cookies,
         ServiceRequest{path, "POST", body, XhrHeaders(settings.serviceBase), proxy});

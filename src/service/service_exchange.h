@@ -17,17 +17,16 @@ struct ServiceRequest {
 };
 
 // Sends the request with `cookies` (read for the request and merged afterwards, each under
-// the cookie text's own lock) and returns the answer bytes, empty after a failed exchange.
-std::string SendServiceRequest(const ServiceSettings& settings, SharedCookies& cookies,
-                               const ServiceRequest& request);
+// the cookie text's own lock) and returns the answer as it arrived, or why none did.
+WebAnswer SendServiceRequest(const ServiceSettings& settings, SharedCookies& cookies,
+                             const ServiceRequest& request);
 
-// The same, with the answer decoded into an internal text.
-std::string ExchangeText(const ServiceSettings& settings, SharedCookies& cookies,
-                         const ServiceRequest& request);
+// The same, with the answer's body decoded into an internal text.
+WebAnswer ExchangeText(const ServiceSettings& settings, SharedCookies& cookies,
+                       const ServiceRequest& request);
 
 // A POST with the XMLHttpRequest headers, the form of most of the service's steps.
-std::string PostForm(const ServiceSettings& settings, SharedCookies& cookies,
-                     const std::string& path, const std::string& body,
-                     const std::string& proxy = {});
+WebAnswer PostForm(const ServiceSettings& settings, SharedCookies& cookies, const std::string& path,
+                   const std::string& body, const std::string& proxy = {});
 
 }  // namespace railgrab

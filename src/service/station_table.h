@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "service/records.h"
+#include "transport/charset.h"  // GbkToUtf8, for reading the table
 
 // The built-in station table (data/stations.txt, GBK with CR LF), compiled in byte for byte.
 extern const unsigned char kStationTableBytes[];
@@ -14,9 +15,6 @@ namespace railgrab {
 
 // The built-in table's bytes as shipped.
 std::string_view StationTableBytes();
-
-// GBK text to UTF-8; a byte sequence that is not GBK becomes "?".
-std::string GbkToUtf8(std::string_view gbk);
 
 // One record per CR LF separated line of six "|" separated fields; lines with another number
 // of fields are left out, and an index that is not a number reads as 0.

@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "service/answer_parsers.h"
+#include "service/json_text.h"
 #include "service/text_scan.h"
 
 namespace railgrab {
@@ -35,7 +36,11 @@ int TextsBetween(std::string_view text, std::string_view startMark, std::string_
 }
 
 std::string ServiceMessage(std::string_view answer) {
-    return std::string(ViewBetween(answer, "messages\":[\"", "\""));
+    return JsonTextAfter(answer, "messages\":[\"");
+}
+
+std::string ErrMsgOf(std::string_view answer) {
+    return JsonTextAfter(answer, "errMsg\":\"");
 }
 
 bool HasServiceMessage(std::string_view answer) {

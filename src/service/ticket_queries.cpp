@@ -29,9 +29,10 @@ ServiceRequest TicketQueryRequest(const ServiceSettings& settings, bool student,
 std::string ServiceClient::QueryTickets(bool student, const std::string& date, std::string& from,
                                         std::string& to, std::vector<TrainRecord>& trains) {
     ReduceToTelecodes(from, to);
-    const std::string answer = ExchangeText(settings_, SessionCookies,
-                                            TicketQueryRequest(settings_, student, date, from, to));
-    return ParseTrainRecords(answer, Stations, telecodeIndex_, trains);
+    const WebAnswer answer = ExchangeText(settings_, SessionCookies,
+                                          TicketQueryRequest(settings_, student, date, from, to));
+    if (!answer.answered) return kNetworkFailure;
+    return ParseTrainRecords(answer.body, Stations, telecodeIndex_, trains);
 }
 
 std::string ServiceClient::QueryTicketsForGrab(bool student, const std::string& date,
@@ -48,9 +49,10 @@ std::string ServiceClient::QueryTicketsForGrab(bool student, const std::string& 
         if (!proxy || proxy->empty()) return "代理不存在";
         request.proxy = *proxy;
     }
-    const std::string answer = ExchangeText(settings_, SessionCookies, request);
+    const WebAnswer answer = ExchangeText(settings_, SessionCookies, request);
+    if (!answer.answered) return kNetworkFailure;
     std::string message;
-    const GrabParseOutcome outcome = ParseGrabTrain(answer, trainCode, train, message);
+    const GrabParseOutcome outcome = ParseGrabTrain(answer.body, trainCode, train, message);
     if (outcome == GrabParseOutcome::Message) return message;
     // The order sequence that may follow runs on the cookies of this latest query. Each text
     // is read or replaced under its own lock.

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "service/answer_parsers.h"
 #include "service/text_scan.h"
@@ -10,8 +11,9 @@ namespace {
 constexpr std::size_t kFieldsNeeded = 33;
 
 // The entries sit between these marks; everything outside them is the answer's envelope.
-std::string_view EntryList(std::string_view answer) {
-    return ViewBetween(answer, "result\":[", "]}");
+// Nothing when the answer holds no such list (an empty list is a list).
+std::optional<std::string_view> EntryList(std::string_view answer) {
+    return FindBetween(answer, "result\":[", "]}");
 }
 
 void FillRecord(const std::vector<std::string_view>& f, TrainRecord& t) {
@@ -35,7 +37,7 @@ void FillRecord(const std::vector<std::string_view>& f, TrainRecord& t) {
     t.ExtraClass25.assign(f[25]);
     t.SoftSeat.assign(f[24]);
     t.SoftSleeper.assign(f[23]);
-    t.PremiumSoftSleeper.assign(f[20]);
+    t.PremiumSoftSleeper.assign(f[21]);
     t.OtherClass.assign(f[22]);
     t.SecretStr.assign(f[0]);
     t.TrainLocation.assign(f[15]);
@@ -88,7 +90,9 @@ TelecodeIndex BuildTelecodeIndex(const std::vector<StationRecord>& stations) {
 std::string ParseTrainRecords(std::string_view answer, const std::vector<StationRecord>& stations,
                               const TelecodeIndex& index, std::vector<TrainRecord>& trains) {
     if (HasServiceMessage(answer)) return ServiceMessage(answer);
-    const std::string_view list = EntryList(answer);
+    const std::optional<std::string_view> entries = EntryList(answer);
+    if (!entries) return kUnreadableTicketAnswer;
+    const std::string_view list = *entries;
     // Counting the usable entries first lets the records be built in place once, instead of
     // being moved on every growth of the caller's array.
     std::size_t usable = 0;
@@ -100,7 +104,7 @@ std::string ParseTrainRecords(std::string_view answer, const std::vector<Station
     std::vector<std::string_view> fields;
     ForEachQuotedItem(list, [&](std::string_view item) {
         if (item == ",") return true;  // the text between two entries' quotes
-        SplitView(item, '|', fields);
+        SplitView(item, "|", fields);
         if (fields.size() < kFieldsNeeded) return true;  // skipped, the rest is still read
         TrainRecord record;
         FillRecord(fields, record);
@@ -126,9 +130,9 @@ GrabParseOutcome ParseGrabTrain(std::string_view answer, std::string_view trainC
     // take G123 for G1, or any train whose tokens happen to contain the code.
     std::vector<std::string_view> fields;
     bool found = false;
-    ForEachQuotedItem(EntryList(answer), [&](std::string_view item) {
+    ForEachQuotedItem(EntryList(answer).value_or(std::string_view()), [&](std::string_view item) {
         if (TrainCodeField(item) != trainCode) return true;
-        SplitView(item, '|', fields);
+        SplitView(item, "|", fields);
         if (fields.size() < kFieldsNeeded) return true;
         FillRecord(fields, train);
         found = true;

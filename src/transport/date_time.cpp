@@ -6,13 +6,17 @@
 #include <mutex>
 #include <string_view>
 
+#include "transport/text_view.h"
+
 namespace railgrab {
 namespace {
 
 std::mutex g_clockMutex;
 std::shared_ptr<const std::function<DateTimeValue()>> g_clock;  // empty: the machine clock
 
-bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+bool IsLeap(int y) {
+    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+}
 
 int DaysInMonth(int y, int m) {
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -21,8 +25,8 @@ int DaysInMonth(int y, int m) {
 
 bool IsValid(const DateTimeValue& v) {
     return v.year >= 100 && v.year <= 9999 && v.month >= 1 && v.month <= 12 && v.day >= 1 &&
-           v.day <= DaysInMonth(v.year, v.month) && v.hour >= 0 && v.hour <= 23 &&
-           v.minute >= 0 && v.minute <= 59 && v.second >= 0 && v.second <= 59;
+           v.day <= DaysInMonth(v.year, v.month) && v.hour >= 0 && v.hour <= 23 && v.minute >= 0 &&
+           v.minute <= 59 && v.second >= 0 && v.second <= 59;
 }
 
 void AppendNumber(std::string& out, int value, int width) {
@@ -62,12 +66,6 @@ std::string FormatPicture(std::string_view picture, const DateTimeValue& v) {
         }
     }
     return out;
-}
-
-std::string_view TrimBlanks(std::string_view s) {
-    while (!s.empty() && s.front() == ' ') s.remove_prefix(1);
-    while (!s.empty() && s.back() == ' ') s.remove_suffix(1);
-    return s;
 }
 
 struct Pictures {

@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "transport/text.h"
+#include "transport/text_view.h"
 #include "transport/tls_reuse.h"
 
 namespace railgrab {
@@ -37,32 +38,65 @@ using Clock = std::chrono::steady_clock;
 struct Exchange {
     std::string body;
     std::vector<std::string> headerLines;  // of the latest response only
+    std::size_t headerBytes = 0;           // of every response of the exchange
     const TransportConfig* config = nullptr;
-    bool connected = false;                // the request is about to be sent
+    bool connected = false;  // the request is about to be sent
     Clock::time_point lastProgress{};
     curl_off_t lastDown = -1, lastUp = -1;
+    // Why a callback ended the transfer; a fixed text, since building one could itself fail
+    // for want of memory.
+    const char* abortReason = nullptr;
 };
 
-size_t OnBody(char* data, size_t size, size_t count, void* user) {
+constexpr const char* kTooLarge = "answer larger than 16 MiB";
+constexpr const char* kNoMemory = "out of memory while receiving the answer";
+constexpr const char* kStalled = "no progress within the stall time-out";
+
+// Every callback catches whatever the code it runs may throw: an exception must not unwind
+// through libcurl's C frames, which would leave the transfer and its locks behind. Returning
+// a count other than the one given ends the transfer with a write error.
+size_t OnBody(char* data, size_t size, size_t count, void* user) noexcept {
     auto* ex = static_cast<Exchange*>(user);
-    ex->body.append(data, size * count);
-    return size * count;
+    const std::size_t n = size * count;
+    if (n > kMaxAnswerBytes - ex->body.size()) {
+        ex->abortReason = kTooLarge;
+        return 0;
+    }
+    try {
+        ex->body.append(data, n);
+    } catch (...) {
+        ex->abortReason = kNoMemory;
+        return 0;
+    }
+    return n;
 }
 
-size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+size_t OnHeader(char* data, size_t size, size_t count, void* user) noexcept {
     auto* ex = static_cast<Exchange*>(user);
-    std::string_view line(data, size * count);
+    const std::size_t n = size * count;
+    // Header lines are bounded like the body: a peer that never ends its header is no answer.
+    if (n > kMaxAnswerBytes - ex->headerBytes) {
+        ex->abortReason = kTooLarge;
+        return 0;
+    }
+    ex->headerBytes += n;
+    std::string_view line(data, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
-    // A new status line starts a new response (a redirect, a 100 Continue, a proxy's CONNECT
-    // answer): only the header lines of the final response are kept.
-    if (line.substr(0, 5) == "HTTP/") ex->headerLines.clear();
-    if (!line.empty()) ex->headerLines.emplace_back(line);
-    return size * count;
+    try {
+        // A new status line starts a new response (a redirect, a 100 Continue, a proxy's
+        // CONNECT answer): only the header lines of the final response are kept.
+        if (line.substr(0, 5) == "HTTP/") ex->headerLines.clear();
+        if (!line.empty()) ex->headerLines.emplace_back(line);
+    } catch (...) {
+        ex->abortReason = kNoMemory;
+        return 0;
+    }
+    return n;
 }
 
 // Called once the connection (and TLS) is up, right before the request goes out: from here on
 // the stall time-out applies instead of the connect time-out.
-int OnConnected(void* user, char*, char*, int, int) {
+int OnConnected(void* user, char*, char*, int, int) noexcept {
     auto* ex = static_cast<Exchange*>(user);
     ex->connected = true;
     ex->lastProgress = Clock::now();
@@ -70,7 +104,7 @@ int OnConnected(void* user, char*, char*, int, int) {
 }
 
 // Aborts when no byte moved in either direction for the stall time-out.
-int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) {
+int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t up) noexcept {
     auto* ex = static_cast<Exchange*>(user);
     if (!ex->connected) return 0;
     const auto now = Clock::now();
@@ -80,23 +114,32 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
         ex->lastProgress = now;
         return 0;
     }
-    return now - ex->lastProgress > ex->config->stallTimeout ? 1 : 0;
+    if (now - ex->lastProgress <= ex->config->stallTimeout) return 0;
+    ex->abortReason = kStalled;
+    return 1;
 }
 
 // Adds the certificates of the extra CA file to the store that already holds the system's. A
 // file that cannot be read adds nothing (the system store still applies): an extra trust anchor
 // that is missing can only make fewer servers trusted, never more.
-CURLcode OnSslContext(CURL*, void* sslctx, void* user) {
+CURLcode OnSslContext(CURL*, void* sslctx, void* user) noexcept {
     X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslctx));
     if (!store) return CURLE_SSL_CERTPROBLEM;
-    AddExtraCaCertificates(store, *static_cast<ExtraTrust*>(user));
+    try {
+        AddExtraCaCertificates(store, *static_cast<ExtraTrust*>(user));
+    } catch (...) {
+        return CURLE_OUT_OF_MEMORY;
+    }
     return CURLE_OK;
 }
 
-std::string MethodOf(const WebRequestArgs& args) { return args.method.empty() ? "GET" : args.method; }
+std::string MethodOf(const WebRequestArgs& args) {
+    return args.method.empty() ? "GET" : args.method;
+}
 
 bool IsHttps(const std::string& url) {
-    return url.size() >= 8 && (url.compare(0, 8, "https://") == 0 || url.compare(0, 8, "HTTPS://") == 0);
+    return url.size() >= 8 &&
+           (url.compare(0, 8, "https://") == 0 || url.compare(0, 8, "HTTPS://") == 0);
 }
 
 }  // namespace
@@ -109,20 +152,14 @@ std::string CookieListFromHeaderLines(const std::vector<std::string>& lines) {
         if (line.find(';') != std::string::npos) {
             piece = TextBetween(line, "Set-Cookie:", ";");
         } else {
+            // Every "Set-Cookie:", in any letter case, goes.
             static constexpr std::string_view kMark = "set-cookie:";
-            auto lower = [](char c) {
-                return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-            };
-            for (std::size_t i = 0; i < line.size();) {
-                bool hit = i + kMark.size() <= line.size();
-                for (std::size_t k = 0; hit && k < kMark.size(); ++k) hit = lower(line[i + k]) == kMark[k];
-                if (hit) {
-                    i += kMark.size();
-                } else {
-                    piece.push_back(line[i]);
-                    ++i;
-                }
+            std::size_t pos = 0;
+            for (std::size_t hit; (hit = FindMark(line, kMark, pos, false)) != std::string::npos;) {
+                piece.append(line, pos, hit - pos);
+                pos = hit + kMark.size();
             }
+            piece.append(line, pos);
         }
         list += TrimText(piece);
         list += "; ";
@@ -131,11 +168,11 @@ std::string CookieListFromHeaderLines(const std::vector<std::string>& lines) {
     return list;
 }
 
-std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config) {
+WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& config) {
     GlobalInitOnce();
-    const std::string method = MethodOf(args);  // 1.
+    const std::string method = MethodOf(args);                  // 1.
     std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());  // 2.
-    if (!easy) return {};
+    if (!easy) return WebAnswer{.error = "libcurl could not start a transfer"};
     CURL* h = easy.get();
     Exchange ex;
     ex.config = &config;
@@ -155,8 +192,12 @@ std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config
     }
     curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
 
-    // 5. Time-outs: connection (name resolution, TCP, proxy tunnel, TLS) and stalls.
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(config.connectTimeout.count()));
+    // 5. Time-outs: connection (name resolution, TCP, proxy tunnel, TLS), stalls and the whole
+    // exchange; and the size of the answer, refused at once when its length is announced.
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(config.connectTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(config.totalTimeout.count()));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(kMaxAnswerBytes));
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &OnConnected);
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &ex);
     curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &OnProgress);
@@ -190,7 +231,8 @@ std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config
     }
 
     // 7.-9. Headers: the Cookie header first, then the caller's lines in order.
-    const std::string& headerText = args.headers.empty() ? std::string(kDefaultHeaders) : args.headers;
+    const std::string& headerText =
+        args.headers.empty() ? std::string(kDefaultHeaders) : args.headers;
     std::unique_ptr<curl_slist, SlistDeleter> headerList;
     auto add = [&headerList](std::string line) {
         // CR and LF cannot stand inside a header line; dropping them keeps a hostile cookie
@@ -208,10 +250,12 @@ std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config
     for (const auto& line : SplitText(headerText, "\r\n")) {
         if (line.empty()) continue;
         const std::size_t colon = line.find(':');
-        const std::string name = TrimText(colon == std::string::npos ? std::string_view(line)
-                                                                     : std::string_view(line).substr(0, colon));
-        const std::string value =
-            colon == std::string::npos ? std::string() : TrimText(std::string_view(line).substr(colon + 1));
+        const std::string name =
+            TrimText(colon == std::string::npos ? std::string_view(line)
+                                                : std::string_view(line).substr(0, colon));
+        const std::string value = colon == std::string::npos
+                                      ? std::string()
+                                      : TrimText(std::string_view(line).substr(colon + 1));
         if (name.empty()) continue;
         add(value.empty() ? name + ";" : name + ": " + value);  // "Name;" sends an empty value
     }
@@ -237,16 +281,26 @@ std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config
 
     const CURLcode rc = curl_easy_perform(h);
 
-    // 11.-13. Body and cookie list; a failed exchange gives neither.
-    std::string result;
+    // 11.-13. Body, status and cookie list; a failed exchange gives none of them.
+    WebAnswer answer;
     std::string list;
     if (rc == CURLE_OK) {
-        result = std::move(ex.body);
+        answer.answered = true;
+        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
+        answer.body = std::move(ex.body);
         list = CookieListFromHeaderLines(ex.headerLines);
+    } else if (ex.abortReason) {
+        answer.error = ex.abortReason;
+    } else {
+        answer.error = rc == CURLE_FILESIZE_EXCEEDED ? kTooLarge : curl_easy_strerror(rc);
     }
     // 14. The merge runs whenever the request object exists.
     if (args.cookies) args.cookies->Merge(std::move(list));
-    return result;  // 15. The handle and header list are released here.
+    return answer;  // 15. The handle and header list are released here.
+}
+
+std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config) {
+    return SendWebRequest(args, config).body;
 }
 
 }  // namespace railgrab

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,11 +13,14 @@ namespace railgrab {
 extern const char* const kDefaultHeaders;
 
 // Settings every request shares: the extra CA file trusted besides the system store, and the
-// time-outs (30 s each in the program; tests shorten them).
+// time-outs (tests shorten them).
 struct TransportConfig {
     std::string caFile;
     std::chrono::milliseconds connectTimeout{30000};  // name resolution + connection
     std::chrono::milliseconds stallTimeout{30000};    // sending or receiving without progress
+    // The whole exchange: an answer that keeps trickling in a byte now and then never stalls,
+    // and would otherwise hold its worker for good.
+    std::chrono::milliseconds totalTimeout{60000};
     // The system's trusted certificates as an OpenSSL hashed directory; when it is empty or
     // not a directory, libcurl's built-in CA bundle is used instead.
     std::string systemCaPath = "/etc/ssl/certs";
@@ -24,20 +28,33 @@ struct TransportConfig {
 
 struct WebRequestArgs {
     std::string url;
-    std::string method;                 // empty: GET
-    std::string body;                   // form text, sent as its UTF-8 bytes
-    SharedCookies* cookies = nullptr;   // in/out; sent as the Cookie header, merged after
-    std::string headers;                // "Name: value" lines joined by "\r\n"; empty: defaults
+    std::string method;                // empty: GET
+    std::string body;                  // form text, sent as its UTF-8 bytes
+    SharedCookies* cookies = nullptr;  // in/out; sent as the Cookie header, merged after
+    std::string headers;               // "Name: value" lines joined by "\r\n"; empty: defaults
     bool noRedirect = false;
-    std::string bodyBytes;              // raw body; sent instead of `body` when not empty
-    std::string proxy;                  // "host:port" of an HTTP proxy; empty: direct
+    std::string bodyBytes;  // raw body; sent instead of `body` when not empty
+    std::string proxy;      // "host:port" of an HTTP proxy; empty: direct
+};
+
+// No service answer comes near this size; a body that grows past it (a broken or hostile peer)
+// is no answer, rather than memory taken without bound.
+inline constexpr std::size_t kMaxAnswerBytes = 16 * 1024 * 1024;
+
+// What came back from one exchange. No answer is not an empty answer: a caller that retries,
+// or that has to assume the server may have acted, needs to know which of the two it got.
+struct WebAnswer {
+    bool answered = false;  // a whole response with an HTTP status arrived (any status)
+    long status = 0;        // that status; 0 without an answer
+    std::string body;       // the response body as received; empty without an answer
+    std::string error;      // why no answer arrived; empty when one did
 };
 
 // One synchronous exchange on a fresh connection (a TLS session of an earlier connection to the
-// same server, under the same extra CA certificates, is resumed). Returns the response body as received, or
-// empty bytes when no exchange took place (connection, TLS validation or time-out failure).
-// The status code is not looked at. The response's Set-Cookie items are merged into
-// `args.cookies` whenever the request was made, also after a failure (with an empty list).
+// same server, under the same extra CA certificates, is resumed). No answer arrives after a
+// connection, TLS validation or time-out failure, or when the body passes kMaxAnswerBytes.
+// The response's Set-Cookie items are merged into `args.cookies` whenever the request was
+// made, also without an answer (with an empty list).
 // Choices of this port: HTTP/1.1 only; up to 10 redirects in a row are followed (more fail the
 // exchange), and only the final response's header lines are read for cookies; no compression
 // is asked for (no Accept-Encoding); no User-Agent unless the header text names one; curl's
@@ -45,6 +62,9 @@ struct WebRequestArgs {
 // used; CR and LF inside header lines are dropped; an extra CA file that cannot be read adds
 // nothing (the system store still applies). Thread-safe; the cookie lock is held only to read
 // the text and to merge, never during the exchange.
+WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& config);
+
+// SendWebRequest's body alone, for callers to whom no answer and an empty body are alike.
 std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config);
 
 // Steps 12 and 13 of the request: from the response's header lines (without CR LF), the

@@ -102,7 +102,9 @@ void CaptchaPanel::TakeLoginAnswer(bool ok, const std::string& message) {
             refreshButton_->setEnabled(true);
         });
     } else {
-        // A refused account or password changes nothing and shows nothing.
+        // A refused account or password changes nothing and shows nothing; a login that got
+        // no answer says so, since the user would otherwise wait for one.
+        if (message == kNetworkFailure) ShowMessage(this, message);
         confirmButton_->setEnabled(true);
     }
 }

@@ -70,7 +70,7 @@ TEST_F(TrainAnswerTest, FieldsComeFromTheirPositions) {
     EXPECT_EQ("f25", t.ExtraClass25);
     EXPECT_EQ("f24", t.SoftSeat);
     EXPECT_EQ("f23", t.SoftSleeper);
-    EXPECT_EQ("f20", t.PremiumSoftSleeper);
+    EXPECT_EQ("f21", t.PremiumSoftSleeper);  // 20 is 观光座
     EXPECT_EQ("f22", t.OtherClass);
     EXPECT_EQ("SECRET%2Bx%0A", t.SecretStr);
     EXPECT_EQ("P2", t.TrainLocation);
@@ -86,13 +86,23 @@ TEST_F(TrainAnswerTest, ShortEntryIsSkippedAndTheRestStillRead) {
     EXPECT_EQ("K9", trains[1].TrainCode);
 }
 
-TEST_F(TrainAnswerTest, ErrorAndEmptyAnswers) {
-    std::string result;
-    EXPECT_TRUE(Parse(R"({"status":false,"messages":["非法请求"],"validateMessages":{}})", &result)
-                    .empty());
-    EXPECT_EQ("非法请求", result);
-    EXPECT_TRUE(Parse("", &result).empty());
-    EXPECT_EQ("成功", result);
+// An empty list is a query without trains; an answer without a list is a failure, not one.
+TEST_F(TrainAnswerTest, RefusedEmptyAndUnreadableAnswers) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"status":false,"messages":["非法请求"],"validateMessages":{}})", "非法请求"},
+        {TicketAnswer({}), "成功"},
+        {"", kUnreadableTicketAnswer},
+        {R"({"status":false,"c_url":"leftTicket/query","c_name":"CLeftTicketUrl"})",
+         kUnreadableTicketAnswer},
+        {"<html><body>error</body></html>", kUnreadableTicketAnswer},
+        // Cut off inside the list: its end never comes.
+        {TicketAnswer({MakeEntry({})}).substr(0, 120), kUnreadableTicketAnswer},
+    };
+    for (const auto& [answer, expected] : cases) {
+        std::string result;
+        EXPECT_TRUE(Parse(answer, &result).empty()) << answer;
+        EXPECT_EQ(expected, result) << answer;
+    }
 }
 
 struct GrabCase {
@@ -264,11 +274,38 @@ TEST(OrderPage, ValuesAndMissingLeftTicket) {
     const OrderPageValues v = ParseOrderPage(page);
     EXPECT_EQ("0123456789abcdef0123456789abcdef", v.token);
     EXPECT_EQ("L%2Bt", v.leftTicketStr);
-    EXPECT_EQ("20190201", v.trainDate);
+    EXPECT_EQ("1548950400000", v.trainDate);
     EXPECT_EQ("ABCDEF0123", v.keyCheckIsChange);
     const OrderPageValues tokenOnly = ParseOrderPage("var globalRepeatSubmitToken = 'abc';");
     EXPECT_EQ("abc", tokenOnly.token);
     EXPECT_EQ("", tokenOnly.leftTicketStr);
+}
+
+// The travel date is the 'time' of the order request's own train_date object, wherever the
+// page's other dates and times stand.
+TEST(OrderPage, TravelDateIsTheOrderRequestsMilliseconds) {
+    const auto javaDate = [](const std::string& ms) {
+        return "{'date':1,'day':5,'hours':0,'minutes':0,'month':1,'seconds':0,'time':" + ms +
+               ",'timezoneOffset':-480,'year':119}";
+    };
+    const std::pair<std::string, std::string> cases[] = {
+        // As the service writes it: the departure and arrival times come first.
+        {"'queryLeftTicketRequestDTO':{'train_date':'20190201'},'orderRequestDTO':{'end_time':" +
+             javaDate("19680000") + ",'from_station_name':'a}b\\'{','start_time':" +
+             javaDate("3600000") + ",'train_date':" + javaDate("1548950400000") +
+             ",'train_no':'24000000G10I'},'purpose_codes':'00'",
+         "1548950400000"},
+        {"'orderRequestDTO':{'train_date':" + javaDate("-86400000") + "}", "-86400000"},
+        // No order request, or no date object in it: no date, rather than another one.
+        {"'queryLeftTicketRequestDTO':{'train_date':'20190201','time':5}", ""},
+        {"'orderRequestDTO':{'train_date':'20190201'},'x':{'time':5}", ""},
+        {"'orderRequestDTO':{'train_date':{'time':null}}", ""},
+        {"'orderRequestDTO':{'train_date':{'time':-}}", ""},
+        {"'orderRequestDTO':{'train_date':{'time':1548950400000", ""},  // cut off
+    };
+    for (const auto& [page, expected] : cases) {
+        EXPECT_EQ(expected, ParseOrderPage(page).trainDate) << page;
+    }
 }
 
 TEST(QueueCount, FourOutcomes) {
@@ -288,10 +325,51 @@ TEST(QueueCount, FourOutcomes) {
         // A lone 0 is sold out as well; it ends at its quote, not at the next key's comma.
         {answer(R"({"count":"0","ticket":"0","op_2":"false","countT":"0","op_1":"false"})"),
          "未知错误!"},
-        {R"({"status":false,"messages":["用户未登录"]})", "获取队列数量失败"},
+        // A refusal's message is the result, also when the status stays true (a stale token).
+        {R"({"status":false,"messages":["用户未登录"]})", "用户未登录"},
+        {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"messages":["系统忙，请稍后重试"],"validateMessages":{}})",
+         "系统忙，请稍后重试"},
+        {R"({"status":true,"messages":[""]})", "获取队列数量失败"},
         {"", "获取队列数量失败"},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(expected, JudgeQueueCount(text)) << text;
+}
+
+TEST(SubmitOrder, SuccessOnlyWithTrueStatusAndNoMessage) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"data":"N","messages":[],"validateMessages":{}})",
+         "成功"},
+        {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"messages":["用户未登录"],"validateMessages":{}})",
+         "用户未登录"},
+        {R"({"validateMessagesShowId":"_validatorMessage","status":false,"httpstatus":200,"messages":["车票信息已过期，请重新查询最新车票信息"],"validateMessages":{}})",
+         "车票信息已过期，请重新查询最新车票信息"},
+        {"", ""},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(expected, JudgeSubmitOrder(text)) << text;
+}
+
+// A message is read to its closing quote, escapes decoded: an escaped quote inside it neither
+// cuts it short nor shows its backslash.
+TEST(ServiceMessages, EscapedQuotesAndOtherEscapes) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"(您还有未处理的订单，请您到<a href=\"../queryOrder/initNoComplete\">[未完成订单]</a>进行处理!)",
+         R"(您还有未处理的订单，请您到<a href="../queryOrder/initNoComplete">[未完成订单]</a>进行处理!)"},
+        {R"(a\\)", R"(a\)"},  // an escaped backslash before the closing quote
+        {R"(a\/b\tc\nd)", "a/b\tc\nd"},
+        {R"(\u7528\u6237\u672a\u767b\u5f55)", "用户未登录"},
+        {R"(\ud842\udfb7田)", "𠮷田"},       // a surrogate pair
+        {R"(\ud842x\u0000\uZZ)", "?x?uZZ"},  // a lone surrogate, NUL, too few digits
+    };
+    for (const auto& [wire, text] : cases) {
+        EXPECT_EQ(text, ServiceMessage(R"({"status":false,"messages":[")" + wire +
+                                       R"(","x"],"validateMessages":{}})"))
+            << wire;
+        EXPECT_EQ(text, ErrMsgOf(R"({"data":{"errMsg":")" + wire + R"(","submitStatus":false}})"))
+            << wire;
+    }
+    // No closing quote: no message rather than a piece of one.
+    EXPECT_EQ("", ServiceMessage(R"({"messages":["cut \")"));
+    EXPECT_EQ("", ErrMsgOf(R"({"errMsg":"cut)"));
 }
 
 TEST(OrderId, OnlyAQuotedNumber) {

@@ -11,7 +11,16 @@ class LoginWire : public ::testing::Test {
   protected:
     static void SetUpTestSuite() { service_ = std::make_unique<SimService>(WireScenario()); }
     static void TearDownTestSuite() { service_.reset(); }
-    void SetUp() override { service_->Sim().ClearEvents(); }
+    void SetUp() override {
+        service_->Sim().ClearEvents();
+        service_->Sim().ClearFaults();
+    }
+    static void LoseNextAnswerOn(const std::string& path) {
+        railsim::Fault reset;
+        reset.kind = "reset";
+        reset.count = 1;
+        service_->Sim().InjectFault(path, reset);
+    }
     static std::unique_ptr<SimService> service_;
 };
 std::unique_ptr<SimService> LoginWire::service_;
@@ -96,6 +105,29 @@ TEST_F(LoginWire, RefusedLoginReturnsTheServiceMessage) {
     EXPECT_TRUE(EventsOn(service_->Sim(), "/otn/login/userLogin").empty());
 }
 
+// A login step whose answer never arrives is a network failure, not a wrong captcha nor a
+// refused password (nor a login without its cookie).
+TEST_F(LoginWire, LostAnswerAtALoginStepIsANetworkFailure) {
+    const auto& account = service_->Scenario().accounts.front();
+    for (const std::string path : {"/otn/passcodeNew/checkRandCodeAnsyn",
+                                   "/otn/login/loginAysnSuggest", "/otn/login/userLogin"}) {
+        SCOPED_TRACE(path);
+        const auto client = service_->MakeClient();
+        ASSERT_GE(client->GetCaptchaImage().size(), 2u);
+        LoseNextAnswerOn(path);
+        std::string message;
+        EXPECT_FALSE(client->Login(account.userName, account.password,
+                                   service_->RightCaptchaAnswer(), message));
+        EXPECT_EQ(kNetworkFailure, message);
+    }
+}
+
+TEST_F(LoginWire, LostPictureIsEmptyBytes) {
+    const auto client = service_->MakeClient();
+    LoseNextAnswerOn("/otn/passcodeNew/getPassCodeNew");
+    EXPECT_EQ("", client->GetCaptchaImage());
+}
+
 TEST_F(LoginWire, PassengersAfterLoginKeepEveryName) {
     const auto client = service_->MakeClient();
     ASSERT_TRUE(service_->LogIn(*client));
@@ -132,6 +164,18 @@ TEST_F(LoginWire, PassengersAfterLoginKeepEveryName) {
               Header(lists[0], "Referer"));
     EXPECT_NE(std::string::npos, Header(lists[0], "User-Agent").find("Chrome/39.0.2171.95"));
     EXPECT_EQ("<none>", Header(lists[0], "X-Requested-With"));
+}
+
+// Captcha, login and passengers all run on the session cookies, none on the order cookies.
+TEST_F(LoginWire, SessionStepsUseTheSessionCookies) {
+    const auto client = service_->MakeClient();
+    MarkCookieStores(*client);
+    ASSERT_TRUE(service_->LogIn(*client));
+    std::vector<PassengerRecord> passengers;
+    EXPECT_EQ("成功", client->LoadPassengers(passengers));
+    const auto events = service_->Sim().Events();
+    EXPECT_EQ(7u, events.size());  // picture (2), login (3), passengers (2)
+    for (const railsim::Event& e : events) EXPECT_EQ("session", CookieStoreOf(e)) << e.path;
 }
 
 TEST_F(LoginWire, PassengersWithoutLoginLeaveTheList) {

@@ -2,6 +2,7 @@
 // wire of the simulated service.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "transport/pattern_matcher.h"
@@ -12,6 +13,38 @@ namespace railgrab::testing {
 namespace {
 
 using namespace std::chrono;
+
+// A form value as the service reads it: "+" is a blank, "%XX" a byte.
+std::string DecodeFormValue(std::string_view value) {
+    std::string out;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '+') {
+            out += ' ';
+        } else if (value[i] == '%' && i + 2 < value.size()) {
+            out += static_cast<char>(std::stoi(std::string(value.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += value[i];
+        }
+    }
+    return out;
+}
+
+// Midnight of a "yyyy-MM-dd" date in China time as a script's Date prints it, e.g.
+// "Fri Feb 1 2019 00:00:00 GMT+0800".
+std::string ScriptMidnightText(const std::string& isoDate) {
+    static constexpr const char* kDays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    int y = 0;
+    unsigned m = 0, d = 0;
+    std::sscanf(isoDate.c_str(), "%d-%u-%u", &y, &m, &d);
+    const year_month_day ymd{year{y}, month{m}, day{d}};
+    char text[64];
+    std::snprintf(text, sizeof text, "%s %s %u %04d 00:00:00 GMT+0800",
+                  kDays[weekday(sys_days(ymd)).c_encoding()], kMonths[m - 1], d, y);
+    return text;
+}
 
 class OrderWire : public ::testing::Test {
   protected:
@@ -33,7 +66,11 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
     const std::string date = TravelDate();
     std::string from = "VNP", to = "AOH";
     TrainRecord train;
+    MarkCookieStores(*client_);
     ASSERT_EQ("成功", client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0));
+    // The grab query hands its cookies on to the order steps; the copy is marked again.
+    EXPECT_EQ(client_->SessionCookies.Read(), client_->OrderCookies.Read());
+    client_->OrderCookies.Merge(kOrderStoreMarker);
 
     EXPECT_EQ("成功", client_->CheckUser());
     const railsim::Event check = Last("/otn/login/checkUser");
@@ -76,6 +113,10 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
                   train.LeftTicketStr +
                   "&purpose_codes=00&train_location=H2&_json_att=&REPEAT_SUBMIT_TOKEN=" + token,
               Last("/otn/confirmPassenger/getQueueCount").body);
+    // The date sent is the day of travel, read from the order page.
+    const std::string sentDate = DecodeFormValue(
+        TextBetween(Last("/otn/confirmPassenger/getQueueCount").body, "train_date=", "&"));
+    EXPECT_EQ(0u, sentDate.find(ScriptMidnightText(date) + " ")) << sentDate;
 
     EXPECT_EQ("成功",
               client_->ConfirmSingleForQueue(ticketStr, oldStr, "", "00", keyCheck, leftTicketStr,
@@ -132,13 +173,50 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
               Last("/otn/queryOrder/queryMyOrder").body);
     EXPECT_NE(std::string::npos, orders.find("OrderDTODataList"));
 
-    // Every order step went out with the order cookies and the XMLHttpRequest headers.
+    // Every order step went out with the order cookies and the XMLHttpRequest headers; the
+    // queries and the order lookup with the session cookies.
     for (const railsim::Event& e : service_.Sim().Events()) {
+        const bool sessionStep =
+            e.path == "/otn/leftTicket/queryZ" || e.path.starts_with("/otn/queryOrder/");
+        EXPECT_EQ(sessionStep ? "session" : "order", CookieStoreOf(e)) << e.path;
+        EXPECT_NE(std::string::npos, Header(e, "Cookie").find("tk=")) << e.path;
         if (e.path == "/otn/leftTicket/queryZ") continue;
         EXPECT_EQ("XMLHttpRequest", Header(e, "X-Requested-With")) << e.path;
         EXPECT_EQ(service_.Sim().ServiceBase() + "/otn/login/init", Header(e, "Referer")) << e.path;
-        EXPECT_NE(std::string::npos, Header(e, "Cookie").find("tk=")) << e.path;
     }
+}
+
+// The service queues the order, but its answer is cut off: the caller learns that no answer
+// came, which it must take as "an order may be queued", not as a refusal.
+TEST_F(OrderWire, ConfirmAnswerLostAfterTheOrderWasQueued) {
+    const std::string date = TravelDate();
+    std::string from = "VNP", to = "AOH";
+    TrainRecord train;
+    ASSERT_EQ("成功", client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0));
+    ASSERT_EQ("成功", client_->SubmitOrderRequest(train.SecretStr, date, date, "ADULT", "北京南",
+                                                  "上海虹桥"));
+    std::string token, leftTicketStr, trainDate, keyCheck;
+    ASSERT_EQ("成功", client_->LoadOrderPage(token, leftTicketStr, trainDate, keyCheck));
+    const railsim::Passenger& zhang = service_.Scenario().accounts.front().passengers[0];
+    std::string ticketStr, oldStr;
+    ASSERT_EQ("成功", client_->CheckOrderInfo("O", "1", zhang.name, zhang.type, zhang.idTypeCode,
+                                              zhang.idNo, ticketStr, oldStr, token));
+    railsim::Fault truncate;
+    truncate.kind = "truncate";
+    truncate.count = 1;
+    service_.Sim().InjectFault("/otn/confirmPassenger/confirmSingleForQueue", truncate);
+    EXPECT_EQ(kNetworkFailure,
+              client_->ConfirmSingleForQueue(ticketStr, oldStr, "", "00", keyCheck, leftTicketStr,
+                                             train.TrainLocation, "", "000", "00", "N", token));
+    const auto orders = service_.Sim().Orders();
+    ASSERT_EQ(1u, orders.size());
+    EXPECT_EQ(zhang.name, orders[0]["passenger"]);
+
+    // So a second order is refused; the quotes of the refusal's link come through whole.
+    ASSERT_EQ("成功", client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0));
+    EXPECT_EQ(
+        R"(您还有未处理的订单，请您到<a href="../queryOrder/initNoComplete">[未完成订单]</a>进行处理!)",
+        client_->SubmitOrderRequest(train.SecretStr, date, date, "ADULT", "北京南", "上海虹桥"));
 }
 
 TEST_F(OrderWire, FailuresOfTheOrderSteps) {
@@ -156,40 +234,102 @@ TEST_F(OrderWire, FailuresOfTheOrderSteps) {
     EXPECT_NE("成功", client_->ResultOrderForDcQueue("E1", "nosuchtoken"));
     EXPECT_EQ("orderSequence_no=E1&_json_att=&REPEAT_SUBMIT_TOKEN=nosuchtoken",
               Last("/otn/confirmPassenger/resultOrderForDcQueue").body);
-    EXPECT_EQ("获取队列数量失败", client_->GetQueueCount("", "", "", "", "", "", "", "00", "t"));
+    EXPECT_EQ("用户未登录", client_->GetQueueCount("", "", "", "", "", "", "", "00", "t"));
 }
 
-TEST_F(OrderWire, UnreachableServiceGivesEachStepsFailureText) {
+// Nothing listens: every step says so, instead of reading the missing answer as a refusal.
+TEST_F(OrderWire, UnreachableServiceIsANetworkFailureAtEveryStep) {
     ServiceSettings settings = service_.Settings();
     settings.serviceBase = "https://127.0.0.1:1";  // nothing listens there
+    settings.proxySourceBase = "http://127.0.0.1:1";
     ServiceClient client(settings);
-    std::string message, token, left, date, key, a, b, answer;
+    std::string message, token, left, date, key, a, b, answer = "stale";
     std::vector<PassengerRecord> passengers;
     std::vector<TrainRecord> trains;
     std::string from = "VNP", to = "AOH";
     TrainRecord train;
     EXPECT_EQ("", client.GetCaptchaImage());
     EXPECT_FALSE(client.Login("u", "p", "1,2", message));
-    EXPECT_EQ("验证码错误", message);
-    EXPECT_EQ("成功", client.LoadPassengers(passengers));
-    EXPECT_EQ("成功", client.QueryTickets(false, "2019-02-01", from, to, trains));
-    EXPECT_EQ("错误",
+    EXPECT_EQ(kNetworkFailure, message);
+    EXPECT_EQ(kNetworkFailure, client.LoadPassengers(passengers));
+    EXPECT_EQ(kNetworkFailure, client.QueryTickets(false, "2019-02-01", from, to, trains));
+    EXPECT_EQ(kNetworkFailure,
               client.QueryTicketsForGrab(false, "2019-02-01", from, to, train, "G1", false, 0));
-    EXPECT_EQ("核查用户失败", client.CheckUser());
-    EXPECT_EQ("", client.SubmitOrderRequest("s", "d", "d", "ADULT", "a", "b"));
-    EXPECT_EQ("失败", client.LoadOrderPage(token, left, date, key));
-    EXPECT_EQ("", client.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t"));
-    EXPECT_EQ("获取队列数量失败", client.GetQueueCount("", "", "", "", "", "", "", "00", "t"));
-    EXPECT_EQ("",
+    EXPECT_EQ(kNetworkFailure, client.CheckUser());
+    EXPECT_EQ(kNetworkFailure, client.CheckUserViaProxy());
+    EXPECT_EQ(kNetworkFailure, client.SubmitOrderRequest("s", "d", "d", "ADULT", "a", "b"));
+    EXPECT_EQ(kNetworkFailure, client.LoadOrderPage(token, left, date, key));
+    EXPECT_EQ(kNetworkFailure, client.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t"));
+    EXPECT_EQ(kNetworkFailure, client.GetQueueCount("", "", "", "", "", "", "", "00", "t"));
+    EXPECT_EQ(kNetworkFailure,
               client.ConfirmSingleForQueue(a, b, "", "00", "", "", "", "", "000", "00", "N", "t"));
     EXPECT_EQ("", client.QueryOrderWaitTime("dc", "t"));
-    EXPECT_EQ("", client.ResultOrderForDcQueue("E1", "t"));
-    EXPECT_EQ("无结果", client.QueryUnfinishedOrders(answer));
+    EXPECT_EQ(kNetworkFailure, client.ResultOrderForDcQueue("E1", "t"));
+    EXPECT_EQ(kNetworkFailure, client.QueryUnfinishedOrders(answer));
     EXPECT_EQ("", answer);
-    EXPECT_EQ("失败", client.CancelUnfinishedOrder("E1"));
+    EXPECT_EQ(kNetworkFailure, client.CancelUnfinishedOrder("E1"));
     EXPECT_EQ("", client.QueryOrders("2019-02-01", "2019-02-01"));
+    EXPECT_EQ(kNetworkFailure, client.FetchProxyList());
     EXPECT_TRUE(passengers.empty());
     EXPECT_TRUE(trains.empty());
+}
+
+// The service got the request but its answer never arrived whole: each step of a logged-in
+// session reports a network failure, whatever it would have answered.
+TEST_F(OrderWire, LostAnswerAtEachStepIsANetworkFailure) {
+    using Step = std::function<std::string(ServiceClient&)>;
+    const std::pair<std::string, Step> steps[] = {
+        {"/otn/login/checkUser", [](ServiceClient& c) { return c.CheckUser(); }},
+        {"/otn/login/checkUser", [](ServiceClient& c) { return c.CheckUserViaProxy(); }},
+        {"/otn/leftTicket/submitOrderRequest",
+         [](ServiceClient& c) { return c.SubmitOrderRequest("s", "d", "d", "ADULT", "a", "b"); }},
+        {"/otn/confirmPassenger/initDc",
+         [](ServiceClient& c) {
+             std::string token, left, date, key;
+             return c.LoadOrderPage(token, left, date, key);
+         }},
+        {"/otn/confirmPassenger/checkOrderInfo",
+         [](ServiceClient& c) {
+             std::string a, b;
+             return c.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t");
+         }},
+        {"/otn/confirmPassenger/getQueueCount",
+         [](ServiceClient& c) { return c.GetQueueCount("", "", "", "", "", "", "", "00", "t"); }},
+        {"/otn/confirmPassenger/confirmSingleForQueue",
+         [](ServiceClient& c) {
+             return c.ConfirmSingleForQueue("a", "b", "", "00", "", "", "", "", "000", "00", "N",
+                                            "t");
+         }},
+        {"/otn/confirmPassenger/resultOrderForDcQueue",
+         [](ServiceClient& c) { return c.ResultOrderForDcQueue("E1", "t"); }},
+        {"/otn/queryOrder/queryMyOrderNoComplete",
+         [](ServiceClient& c) {
+             std::string answer;
+             return c.QueryUnfinishedOrders(answer);
+         }},
+        {"/otn/queryOrder/cancelNoCompleteMyOrder",
+         [](ServiceClient& c) { return c.CancelUnfinishedOrder("E1"); }},
+        {"/otn/confirmPassenger/initDc",
+         [](ServiceClient& c) {
+             std::vector<PassengerRecord> passengers;
+             return c.LoadPassengers(passengers);
+         }},
+        {"/otn/confirmPassenger/getPassengerDTOs",
+         [](ServiceClient& c) {
+             std::vector<PassengerRecord> passengers;
+             return c.LoadPassengers(passengers);
+         }},
+    };
+    client_->OrderCookies.Replace(client_->SessionCookies.Read());
+    for (const auto& [path, step] : steps) {
+        SCOPED_TRACE(path);
+        railsim::Fault reset;
+        reset.kind = "reset";
+        reset.count = 1;
+        service_.Sim().InjectFault(path, reset);
+        EXPECT_EQ(kNetworkFailure, step(*client_));
+        service_.Sim().ClearFaults();
+    }
 }
 
 }  // namespace

@@ -36,7 +36,8 @@ TEST(StationTable, ShippedBytesDecodeToAllLines) {
 
 TEST(StationTable, GbkThatIsNotValidBecomesQuestionMarks) {
     EXPECT_EQ("北京", GbkToUtf8("\xB1\xB1\xBE\xA9"));
-    EXPECT_EQ("a?", GbkToUtf8("a\xB1"));  // cut off after a lead byte
+    EXPECT_EQ("a?", GbkToUtf8("a\xB1"));                    // cut off after a lead byte
+    EXPECT_EQ("北?京", GbkToUtf8("\xB1\xB1\xFF\xBE\xA9"));  // a byte that starts nothing
     EXPECT_EQ("", GbkToUtf8(""));
 }
 

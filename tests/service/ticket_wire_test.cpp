@@ -72,6 +72,25 @@ TEST_F(TicketWire, QueryWithStationTextsListsEveryTrain) {
     EXPECT_FALSE(g1.LeftTicketStr.empty());
 }
 
+// 高级软卧 stands in field 21 of the service's entry; field 20 (观光座) is another class.
+TEST(TicketWireClasses, PremiumSoftSleeperComesFromItsOwnField) {
+    railsim::Scenario scenario = WireScenario();
+    railsim::Train z = scenario.trains.front();
+    z.code = "Z1";
+    z.trainNo = "2400000Z1000";
+    z.seats = {{"高级软卧", 3}, {"软卧", 9}};
+    scenario.trains = {z};
+    const SimService service(scenario);
+    const auto client = service.MakeClient();
+    ASSERT_TRUE(service.LogIn(*client));
+    std::string from = "VNP", to = "AOH";
+    std::vector<TrainRecord> trains;
+    ASSERT_EQ("成功", client->QueryTickets(false, TravelDate(), from, to, trains));
+    ASSERT_EQ(1u, trains.size());
+    EXPECT_EQ("3", trains[0].PremiumSoftSleeper);
+    EXPECT_EQ("9", trains[0].SoftSleeper);
+}
+
 TEST_F(TicketWire, StationParameterForms) {
     struct Case {
         bool student;
@@ -136,11 +155,46 @@ TEST_F(TicketWire, GrabQueryFailures) {
     EXPECT_EQ(client_->SessionCookies.Read(), client_->OrderCookies.Read());
     EXPECT_EQ("kept", train.TrainCode);
 
-    // The view's query lists nothing on an empty body and reports no failure.
-    service_->Sim().InjectFault("/otn/leftTicket/queryZ", empty);
-    std::vector<TrainRecord> trains;
-    EXPECT_EQ("成功", client_->QueryTickets(false, TravelDate(), from, to, trains));
-    EXPECT_TRUE(trains.empty());
+    // No answer at all: a network failure, and the order cookies stay as they were.
+    railsim::Fault reset;
+    reset.kind = "reset";
+    reset.count = 1;
+    service_->Sim().InjectFault("/otn/leftTicket/queryZ", reset);
+    client_->OrderCookies.Replace("old=1");
+    EXPECT_EQ(kNetworkFailure,
+              client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0));
+    EXPECT_EQ("old=1", client_->OrderCookies.Read());
+    EXPECT_EQ("kept", train.TrainCode);
+}
+
+// The query view tells a day without trains from an answer it cannot read and from none.
+TEST_F(TicketWire, ViewQueryEmptyUnreadableAndMissingAnswers) {
+    struct Case {
+        const char* fault;  // "" for none
+        std::string from, to;
+        std::string result;
+    };
+    const Case cases[] = {
+        {"", "AOH", "VNP", "成功"},  // no train runs that way
+        {"empty", "VNP", "AOH", kUnreadableTicketAnswer},
+        {"malformed", "VNP", "AOH", kUnreadableTicketAnswer},
+        {"http500", "VNP", "AOH", kUnreadableTicketAnswer},
+        {"reset", "VNP", "AOH", kNetworkFailure},
+        {"truncate", "VNP", "AOH", kNetworkFailure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        if (*c.fault) {
+            railsim::Fault fault;
+            fault.kind = c.fault;
+            fault.count = 1;
+            service_->Sim().InjectFault("/otn/leftTicket/queryZ", fault);
+        }
+        std::string from = c.from, to = c.to;
+        std::vector<TrainRecord> trains;
+        EXPECT_EQ(c.result, client_->QueryTickets(false, TravelDate(), from, to, trains));
+        EXPECT_TRUE(trains.empty());
+    }
 }
 
 TEST_F(TicketWire, ProxyListAndProxiedRequests) {
@@ -181,6 +235,27 @@ TEST_F(TicketWire, ProxyListAndProxiedRequests) {
         checkSources.insert(e.source);
     }
     EXPECT_EQ(sources, checkSources);  // all three used, and no other address
+}
+
+// Both ticket queries run on the session cookies, the user checks on the order cookies.
+TEST_F(TicketWire, QueriesUseTheSessionCookiesUserChecksTheOrderCookies) {
+    client_->OrderCookies.Replace(client_->SessionCookies.Read());
+    MarkCookieStores(*client_);
+    std::string from = "VNP", to = "AOH";
+    std::vector<TrainRecord> trains;
+    EXPECT_EQ("成功", client_->QueryTickets(false, TravelDate(), from, to, trains));
+    EXPECT_EQ("成功", client_->CheckUser());
+    TrainRecord train;
+    EXPECT_EQ("成功",
+              client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0));
+    client_->OrderCookies.Merge(kOrderStoreMarker);  // the grab query copied the session's
+    EXPECT_EQ("成功", client_->CheckUserViaProxy());
+    const auto events = service_->Sim().Events();
+    ASSERT_EQ(4u, events.size());
+    for (const railsim::Event& e : events) {
+        EXPECT_EQ(e.path == "/otn/login/checkUser" ? "order" : "session", CookieStoreOf(e))
+            << e.path;
+    }
 }
 
 TEST_F(TicketWire, UserCheckWithoutProxiesGoesDirect) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "sim_fixture.h"
+#include "transport/text_view.h"
 
 namespace railgrab::testing {
 
@@ -76,8 +77,7 @@ inline std::vector<railsim::Event> EventsOn(const railsim::Simulator& sim,
 // The value of a header (names compare without case), or "<none>".
 inline std::string Header(const railsim::Event& event, std::string name) {
     const auto lower = [](std::string s) {
-        std::transform(s.begin(), s.end(), s.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        std::transform(s.begin(), s.end(), s.begin(), AsciiLower);
         return s;
     };
     name = lower(name);
@@ -85,6 +85,26 @@ inline std::string Header(const railsim::Event& event, std::string name) {
         if (lower(n) == name) return v;
     }
     return "<none>";
+}
+
+// Marker cookies that tell the client's two cookie stores apart on the wire: the session
+// store serves login, captcha, passengers, the ticket queries and the order lookup; the order
+// store serves the steps of an order.
+inline constexpr const char* kSessionStoreMarker = "store=session";
+inline constexpr const char* kOrderStoreMarker = "store=order";
+
+// Gives each store its marker; the merge keeps every other cookie of the store.
+inline void MarkCookieStores(ServiceClient& client) {
+    client.SessionCookies.Merge(kSessionStoreMarker);
+    client.OrderCookies.Merge(kOrderStoreMarker);
+}
+
+// The store a request's cookies came from, by its marker: "session", "order" or "unmarked".
+inline std::string CookieStoreOf(const railsim::Event& event) {
+    const std::string cookie = Header(event, "Cookie");
+    if (cookie.find(kSessionStoreMarker) != std::string::npos) return "session";
+    if (cookie.find(kOrderStoreMarker) != std::string::npos) return "order";
+    return "unmarked";
 }
 
 }  // namespace railgrab::testing

@@ -3,7 +3,7 @@
 //  - TempDir: a fresh folder under the system temp dir, removed at the end;
 //  - HttpsTestServer: cpp-httplib's SSLServer on a free 127.0.0.1 port, run on its own thread;
 //  - RawTlsServer: a tiny TLS acceptor that records each request's raw bytes (header order
-//    included) and answers with fixed raw bytes, or never answers.
+//    included) and answers with fixed raw bytes, or never answers, or lets them trickle.
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -32,9 +33,10 @@
 namespace railtest {
 
 class TempDir {
-public:
+  public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "railgrab-test-XXXXXX").string();
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "railgrab-test-XXXXXX").string();
         if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         path_ = pattern;
     }
@@ -45,18 +47,22 @@ public:
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     const std::string& Path() const { return path_; }
-    std::string Sub(const std::string& name) const { return (std::filesystem::path(path_) / name).string(); }
+    std::string Sub(const std::string& name) const {
+        return (std::filesystem::path(path_) / name).string();
+    }
 
-private:
+  private:
     std::string path_;
 };
 
 class HttpsTestServer {
-public:
+  public:
     explicit HttpsTestServer(const railsim::TlsFiles& files, int threads = 16)
         : server_(files.serverCert.c_str(), files.serverKey.c_str()) {
         if (!server_.is_valid()) throw std::runtime_error("SSLServer: invalid TLS material");
-        server_.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
+        server_.new_task_queue = [threads] {
+            return new httplib::ThreadPool(static_cast<size_t>(threads));
+        };
         server_.set_tcp_nodelay(true);  // no 40 ms wait for a delayed ACK between small writes
     }
     ~HttpsTestServer() { Stop(); }
@@ -80,7 +86,7 @@ public:
     int Port() const { return port_; }
     std::string Base() const { return "https://127.0.0.1:" + std::to_string(port_); }
 
-private:
+  private:
     httplib::SSLServer server_;
     std::thread thread_;
     int port_ = 0;
@@ -89,14 +95,20 @@ private:
 // Listens on 127.0.0.1; serves one connection at a time: TLS handshake, reads one request
 // (head and Content-Length body), records it and writes `response` and closes (kAnswer),
 // writes nothing and holds the connection (kNeverAnswer), or writes `response` and then holds
-// the connection (kAnswerThenHang: give a response shorter than its Content-Length).
+// the connection (kAnswerThenHang: give a response shorter than its Content-Length), or writes
+// the head of `response` and then its body one byte every 50 ms and closes (kTrickle: never
+// stalls, but takes its time).
 class RawTlsServer {
-public:
-    enum Mode { kAnswer, kNeverAnswer, kAnswerThenHang };
+  public:
+    enum Mode { kAnswer, kNeverAnswer, kAnswerThenHang, kTrickle };
     RawTlsServer(const railsim::TlsFiles& files, std::string response, Mode mode = kAnswer)
         : response_(std::move(response)), mode_(mode) {
+        // A trickle goes on writing after the client gave up; a write to the closed connection
+        // must fail, not end the test program.
+        if (mode_ == kTrickle) ::signal(SIGPIPE, SIG_IGN);
         ctx_ = SSL_CTX_new(TLS_server_method());
-        if (!ctx_ || SSL_CTX_use_certificate_file(ctx_, files.serverCert.c_str(), SSL_FILETYPE_PEM) != 1 ||
+        if (!ctx_ ||
+            SSL_CTX_use_certificate_file(ctx_, files.serverCert.c_str(), SSL_FILETYPE_PEM) != 1 ||
             SSL_CTX_use_PrivateKey_file(ctx_, files.serverKey.c_str(), SSL_FILETYPE_PEM) != 1) {
             throw std::runtime_error("RawTlsServer: TLS material");
         }
@@ -131,7 +143,7 @@ public:
         return requests_;
     }
 
-private:
+  private:
     bool WaitReadable(int fd) {
         while (!stop_) {
             pollfd p{fd, POLLIN, 0};
@@ -184,8 +196,18 @@ private:
                 std::lock_guard lock(mutex_);
                 requests_.push_back(request);
             }
-            if (mode_ != kNeverAnswer) SSL_write(ssl, response_.data(), static_cast<int>(response_.size()));
-            if (mode_ == kAnswer) {
+            if (mode_ == kTrickle) {
+                const std::size_t headEnd = response_.find("\r\n\r\n");
+                const std::size_t head = headEnd == std::string::npos ? 0 : headEnd + 4;
+                if (head > 0) SSL_write(ssl, response_.data(), static_cast<int>(head));
+                for (std::size_t i = head; i < response_.size() && !stop_; ++i) {
+                    if (SSL_write(ssl, response_.data() + i, 1) != 1) break;  // the client left
+                    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+                }
+            } else if (mode_ != kNeverAnswer) {
+                SSL_write(ssl, response_.data(), static_cast<int>(response_.size()));
+            }
+            if (mode_ == kAnswer || mode_ == kTrickle) {
                 SSL_shutdown(ssl);
             } else {
                 while (!stop_) std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -208,14 +230,15 @@ private:
 // A loopback port that accepts TCP connections (backlog) but never speaks: the TLS handshake
 // never completes.
 class SilentPort {
-public:
+  public:
     SilentPort() {
         fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in addr{};
         addr.sin_family = AF_INET;
         addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         socklen_t len = sizeof addr;
-        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd_, 16) != 0 ||
+        if (::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+            ::listen(fd_, 16) != 0 ||
             ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
             throw std::runtime_error("SilentPort: listen");
         }
@@ -227,7 +250,7 @@ public:
     int Port() const { return port_; }
     std::string Base() const { return "https://127.0.0.1:" + std::to_string(port_); }
 
-private:
+  private:
     int fd_ = -1;
     int port_ = 0;
 };

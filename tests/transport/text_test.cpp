@@ -32,7 +32,7 @@ TEST_P(MergeCookiesTable, MergesAsSpecified) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part12, MergeCookiesTable,
+    Cases, MergeCookiesTable,
     ::testing::Values(
         // The documented examples of merging.
         MergeCase{"", "a=1; b=2", "a=1; b=2"}, MergeCase{"a=1; b=2", "b=3", "b=3; a=1"},
@@ -40,24 +40,24 @@ INSTANTIATE_TEST_SUITE_P(
         MergeCase{"a=1;b = 2", "", "a=1; b=2"}, MergeCase{"a=1", "b=5; b=6", "b=5; b=6; a=1"},
         MergeCase{"a=1", "b=5; b=5", "b=5; a=1"},
         // Edge cases.
-        MergeCase{"", "", ""},                                    // both empty
-        MergeCase{"a=1;  a=1 ;b=deleted", "", "a=1"},             // empty list normalises
-        MergeCase{"v=x y", "", "v=xy"},                           // spaces inside values go
-        MergeCase{"v=x\xE3\x80\x80y", "", "v=xy"},                // full-width space too
-        MergeCase{"a=1; b=2; c=3", "b=9", "b=9; a=1; c=3"},       // replaced item goes first
-        MergeCase{"SID=1", "sid=2", "sid=2; SID=1"},              // letter case matters
-        MergeCase{"a=undeleted", "", "a=undeleted"},              // only "=deleted" deletes
-        MergeCase{"a=1", "b=deleted", "a=1"},                     // deleted new item goes
-        MergeCase{"flag; a=1", "", "flag; a=1"},                  // item without "="
-        MergeCase{"flag; a=1", "flag", "flag; a=1"},              // its own name
-        MergeCase{"a=1; a=2", "", "a=1"},                         // first old item of a name
-        MergeCase{"a=1;", "", "a=1"},                             // ";" at the end
-        MergeCase{"a=1; b=2", "a=deleted; a=3", "a=3; b=2"},      // new deleted, new kept
-        MergeCase{"x=1", "a=1;;b=2", "a=1; ; b=2; x=1"},          // empty item between ";"
-        MergeCase{"a=b=c", "a=d", "a=d"},  // name before the first "="
+        MergeCase{"", "", ""},                                // both empty
+        MergeCase{"a=1;  a=1 ;b=deleted", "", "a=1"},         // empty list normalises
+        MergeCase{"v=x y", "", "v=xy"},                       // spaces inside values go
+        MergeCase{"v=x\xE3\x80\x80y", "", "v=xy"},            // full-width space too
+        MergeCase{"a=1; b=2; c=3", "b=9", "b=9; a=1; c=3"},   // replaced item goes first
+        MergeCase{"SID=1", "sid=2", "sid=2; SID=1"},          // letter case matters
+        MergeCase{"a=undeleted", "", "a=undeleted"},          // only "=deleted" deletes
+        MergeCase{"a=1", "b=deleted", "a=1"},                 // deleted new item goes
+        MergeCase{"flag; a=1", "", "flag; a=1"},              // item without "="
+        MergeCase{"flag; a=1", "flag", "flag; a=1"},          // its own name
+        MergeCase{"a=1; a=2", "", "a=1"},                     // first old item of a name
+        MergeCase{"a=1;", "", "a=1"},                         // ";" at the end
+        MergeCase{"a=1; b=2", "a=deleted; a=3", "a=3; b=2"},  // new deleted, new kept
+        MergeCase{"x=1", "a=1;;b=2", "a=1; ; b=2; x=1"},      // empty item between ";"
+        MergeCase{"a=b=c", "a=d", "a=d"},                     // name before the first "="
         // A full-width space that forms once another is removed goes too (invalid UTF-8).
         MergeCase{"a=\xE3\xE3\x80\x80\x80\x80", "", "a="},
-        MergeCase{"a=\xE3\x80 \x80", "", "a="}));                       // name before the first "="
+        MergeCase{"a=\xE3\x80 \x80", "", "a="}));  // name before the first "="
 
 TEST(CookieName, TextBeforeFirstEqualsTrimmed) {
     EXPECT_EQ(CookieName("a=1"), "a");
@@ -78,9 +78,10 @@ TEST(SharedCookies, ReadReplaceMerge) {
     EXPECT_EQ(c.Merge(""), "z=9");
 }
 
-// ---------------------------------------------------------------- Set-Cookie lines to a cookie list
+// ---------------------------------------------------------------- Set-Cookie lines to a cookie
+// list
 
-TEST(CookieListFromHeaderLines, Step12) {
+TEST(CookieListFromHeaderLines, NameValuePartsJoined) {
     using V = std::vector<std::string>;
     EXPECT_EQ(CookieListFromHeaderLines(V{}), "");
     EXPECT_EQ(CookieListFromHeaderLines(V{"HTTP/1.1 200 OK", "Content-Type: text/html"}), "");
@@ -91,7 +92,9 @@ TEST(CookieListFromHeaderLines, Step12) {
     EXPECT_EQ(CookieListFromHeaderLines(V{"Set-Cookie:a=1"}), "a=1");
     EXPECT_EQ(CookieListFromHeaderLines(V{"set-cookie: a=1"}), "");  // exact letter case
     EXPECT_EQ(CookieListFromHeaderLines(V{"Set-Cookie: x=SET-COOKIE:y"}), "x=y");
-    EXPECT_EQ(CookieListFromHeaderLines(V{"Set-Cookie: \xE3\x80\x80" "a=1\xE3\x80\x80"}), "a=1");
+    EXPECT_EQ(CookieListFromHeaderLines(V{"Set-Cookie: \xE3\x80\x80"
+                                          "a=1\xE3\x80\x80"}),
+              "a=1");
     // With ";" but "Set-Cookie:" only after it: TextBetween finds no right mark.
     EXPECT_EQ(CookieListFromHeaderLines(V{"X: a; Set-Cookie: b=1"}), "");
     EXPECT_EQ(CookieListFromHeaderLines(V{"Set-Cookie: a=1", "Set-Cookie:  ", "Set-Cookie: b=2"}),
@@ -111,11 +114,12 @@ TEST_P(UrlEncodeTable, BothSwitchesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part13, UrlEncodeTable,
+    Cases, UrlEncodeTable,
     ::testing::Values(UrlCase{"北京", "%E5%8C%97%E4%BA%AC"}, UrlCase{"a-b_c.1", "a-b%5Fc.1"},
-                      UrlCase{" ", "%20"}, UrlCase{"/", "%2F"}, UrlCase{"~", "%7E"}, UrlCase{"+", "%2B"},
-                      UrlCase{":", "%3A"}, UrlCase{",", "%2C"}, UrlCase{"\n", "%0A"}, UrlCase{"", ""},
-                      UrlCase{"*", "%2A"}, UrlCase{"AZaz09-.", "AZaz09-."}, UrlCase{"%", "%25"},
+                      UrlCase{" ", "%20"}, UrlCase{"/", "%2F"}, UrlCase{"~", "%7E"},
+                      UrlCase{"+", "%2B"}, UrlCase{":", "%3A"}, UrlCase{",", "%2C"},
+                      UrlCase{"\n", "%0A"}, UrlCase{"", ""}, UrlCase{"*", "%2A"},
+                      UrlCase{"AZaz09-.", "AZaz09-."}, UrlCase{"%", "%25"},
                       UrlCase{std::string("\0", 1), "%00"}, UrlCase{"\xFF", "%FF"}));
 
 TEST(UrlEncode, KeepsExactlyTheSixtyFourUnreservedBytes) {
@@ -144,6 +148,8 @@ TEST(UrlEncode, Utf8OffEncodesTheGbkBytes) {
     // A character GBK cannot hold becomes "?".
     EXPECT_EQ(UrlEncode("\xF0\xA0\x80\x80", true, false), "%3F");
     EXPECT_EQ(UrlEncode("\xF0\x9F\x98\x80x", true, false), "%3Fx");
+    // Between characters GBK holds, and next to bytes that start no character.
+    EXPECT_EQ(UrlEncode("北\xF0\x9F\x98\x80京\xFF北", true, false), "%B1%B1%3F%BE%A9%3F%B1%B1");
 }
 
 struct Utf8Case {
@@ -152,20 +158,24 @@ struct Utf8Case {
 
 class Utf8ToLocalTable : public ::testing::TestWithParam<Utf8Case> {};
 
-TEST_P(Utf8ToLocalTable, Converts) { EXPECT_EQ(Utf8ToLocal(GetParam().bytes), GetParam().text); }
+TEST_P(Utf8ToLocalTable, Converts) {
+    EXPECT_EQ(Utf8ToLocal(GetParam().bytes), GetParam().text);
+}
 
 INSTANTIATE_TEST_SUITE_P(
-    Part13, Utf8ToLocalTable,
+    Cases, Utf8ToLocalTable,
     ::testing::Values(Utf8Case{"", ""}, Utf8Case{"北京北|VAP", "北京北|VAP"},
                       Utf8Case{"{\"messages\":[\"成功\"]}", "{\"messages\":[\"成功\"]}"},
-                      Utf8Case{std::string("ab\0cd", 5), "ab"},          // ends at the first NUL
+                      Utf8Case{std::string("ab\0cd", 5), "ab"},  // ends at the first NUL
                       Utf8Case{std::string("\0x", 2), ""},
-                      Utf8Case{"a\xFF" "b", "a?b"},                       // invalid byte
-                      Utf8Case{"\xE5\x8C", "??"},                         // cut-off sequence
-                      Utf8Case{"\xC0\xAF", "??"},                         // overlong
-                      Utf8Case{"\xED\xA0\x80", "???"},                    // surrogate
-                      Utf8Case{"\xF4\x90\x80\x80", "????"},               // above U+10FFFF
-                      Utf8Case{"\xE5\x8C\x97\x80", "北?"},                // stray continuation
+                      Utf8Case{"a\xFF"
+                               "b",
+                               "a?b"},                                     // invalid byte
+                      Utf8Case{"\xE5\x8C", "??"},                          // cut-off sequence
+                      Utf8Case{"\xC0\xAF", "??"},                          // overlong
+                      Utf8Case{"\xED\xA0\x80", "???"},                     // surrogate
+                      Utf8Case{"\xF4\x90\x80\x80", "????"},                // above U+10FFFF
+                      Utf8Case{"\xE5\x8C\x97\x80", "北?"},                 // stray continuation
                       Utf8Case{"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}));  // 4-byte character
 
 TEST(LocalToUtf8, Identity) {
@@ -189,21 +199,24 @@ TEST_P(TextBetweenTable, Cuts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part13, TextBetweenTable,
+    Cases, TextBetweenTable,
     ::testing::Values(
-        BetweenCase{"{\"messages\":[\"车票不足\"],\"x\":1}", "messages#引号:[#引号", "#引号", 0, false, "车票不足"},
-        BetweenCase{"{\"messages\":[\"车票不足\"],\"x\":1}", "messages\":[\"", "\"", 0, false, "车票不足"},
-        BetweenCase{"b]a[x", "[", "]", 0, false, ""},          // right mark only before the left
-        BetweenCase{"]a[x]y]", "[", "]", 0, false, "x"},       // first right mark after the left
-        BetweenCase{"a[]b", "[", "]", 0, false, ""},           // right directly after left
-        BetweenCase{"abc", "x", "c", 0, false, ""},            // no left mark
-        BetweenCase{"a[bc", "[", "]", 0, false, ""},           // no right mark
-        BetweenCase{"[1][2]", "[", "]", 1, false, "2"},        // start position (0-based byte)
-        BetweenCase{"[1][2]", "[", "]", 99, false, ""},        // start beyond the end
-        BetweenCase{"KEY=v;", "key=", ";", 0, true, "v"},      // case-insensitive switch
+        BetweenCase{"{\"messages\":[\"车票不足\"],\"x\":1}", "messages#引号:[#引号", "#引号", 0,
+                    false, "车票不足"},
+        BetweenCase{"{\"messages\":[\"车票不足\"],\"x\":1}", "messages\":[\"", "\"", 0, false,
+                    "车票不足"},
+        BetweenCase{"b]a[x", "[", "]", 0, false, ""},      // right mark only before the left
+        BetweenCase{"]a[x]y]", "[", "]", 0, false, "x"},   // first right mark after the left
+        BetweenCase{"a[]b", "[", "]", 0, false, ""},       // right directly after left
+        BetweenCase{"abc", "x", "c", 0, false, ""},        // no left mark
+        BetweenCase{"a[bc", "[", "]", 0, false, ""},       // no right mark
+        BetweenCase{"[1][2]", "[", "]", 1, false, "2"},    // start position (0-based byte)
+        BetweenCase{"[1][2]", "[", "]", 99, false, ""},    // start beyond the end
+        BetweenCase{"KEY=v;", "key=", ";", 0, true, "v"},  // case-insensitive switch
         BetweenCase{"KEY=v;", "key=", ";", 0, false, ""},
         BetweenCase{"北京北|VAP|x", "北京北|", "|", 0, false, "VAP"},
-        BetweenCase{"a#引号b#引号c", "#", "#", 0, false, "引号b"},  // the text itself is not rewritten
+        BetweenCase{"a#引号b#引号c", "#", "#", 0, false,
+                    "引号b"},  // the text itself is not rewritten
         BetweenCase{"x\"y\"z", "#引号", "#引号", 0, false, "y"},
         BetweenCase{"", "a", "b", 0, false, ""}));
 
@@ -219,13 +232,13 @@ TEST_P(TextSidesTable, LeftAndRightOf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part13, TextSidesTable,
+    Cases, TextSidesTable,
     ::testing::Values(SideCase{"北京北|VAP", "|", "北京北", "VAP"},
-                      SideCase{"abc", "|", "", ""},              // no mark: empty, not the text
+                      SideCase{"abc", "|", "", ""},  // no mark: empty, not the text
                       SideCase{"|abc", "|", "", "abc"},
-                      SideCase{"a|b|c", "|", "a", "c"},          // first / last occurrence
-                      SideCase{"ab|", "|", "ab", ""},            // mark at the very end counts
-                      SideCase{"丨|丨", "|", "丨", "丨"},        // only the real "|" is found
+                      SideCase{"a|b|c", "|", "a", "c"},    // first / last occurrence
+                      SideCase{"ab|", "|", "ab", ""},      // mark at the very end counts
+                      SideCase{"丨|丨", "|", "丨", "丨"},  // only the real "|" is found
                       SideCase{"", "|", "", ""}));
 
 TEST(SplitText, Pieces) {
@@ -264,17 +277,20 @@ TEST(PatternMatcher, TenGroupsOverThreePassengers) {
     const char* names[] = {"张三", "李四", "王五"};
     for (int i = 0; i < 3; ++i) {
         if (i) answer += ",";
-        answer += "{\"code\":\"" + std::to_string(i + 1) + "\",\"passenger_name\":\"" + names[i] +
-                  "\",\"sex_code\":\"M\",\"sex_name\":\"男\",\"born_date\":\"1990-01-01\","
-                  "\"country_code\":\"CN\",\"passenger_id_type_code\":\"1\","
-                  "\"passenger_id_type_name\":\"中国居民身份证\",\"passenger_id_no\":\"11010119900101" +
-                  std::to_string(1000 + i) + "\",\"passenger_type\":\"1\"}";
+        answer +=
+            "{\"code\":\"" + std::to_string(i + 1) + "\",\"passenger_name\":\"" + names[i] +
+            "\",\"sex_code\":\"M\",\"sex_name\":\"男\",\"born_date\":\"1990-01-01\","
+            "\"country_code\":\"CN\",\"passenger_id_type_code\":\"1\","
+            "\"passenger_id_type_name\":\"中国居民身份证\",\"passenger_id_no\":\"11010119900101" +
+            std::to_string(1000 + i) + "\",\"passenger_type\":\"1\"}";
     }
     answer += "]}}";
     const std::string pattern =
-        "\"code\":\"(.*?)\",\"passenger_name\":\"(.*?)\",\"sex_code\":\"(.*?)\",\"sex_name\":\"(.*?)\","
+        "\"code\":\"(.*?)\",\"passenger_name\":\"(.*?)\",\"sex_code\":\"(.*?)\",\"sex_name\":\"(.*?"
+        ")\","
         "\"born_date\":\"(.*?)\",\"country_code\":\"(.*?)\",\"passenger_id_type_code\":\"(.*?)\","
-        "\"passenger_id_type_name\":\"(.*?)\",\"passenger_id_no\":\"(.*?)\",\"passenger_type\":\"(.*?)\"";
+        "\"passenger_id_type_name\":\"(.*?)\",\"passenger_id_no\":\"(.*?)\",\"passenger_type\":\"(."
+        "*?)\"";
     PatternMatcher m;
     ASSERT_TRUE(m.Execute(pattern, answer));
     ASSERT_EQ(m.MatchCount(), 3);
@@ -333,7 +349,8 @@ TEST(PatternMatcher, InvalidUtf8SubjectDoesNotCrash) {
 // ---------------------------------------------------------------- queue train date
 
 constexpr const char* kZoneSuffix =
-    "+(%C3%A4%C2%B8%C2%AD%C3%A5%C2%9B%C2%BD%C3%A6%C2%A0%C2%87%C3%A5%C2%87%C2%86%C3%A6%C2%97%C2%B6%C3%A9%C2%97%C2%B4)";
+    "+(%C3%A4%C2%B8%C2%AD%C3%A5%C2%9B%C2%BD%C3%A6%C2%A0%C2%87%C3%A5%C2%87%C2%86%C3%A6%C2%97%C2%B6%"
+    "C3%A9%C2%97%C2%B4)";
 
 struct TrainDateCase {
     std::string value, prefix;  // prefix empty: the whole result is empty
@@ -347,7 +364,7 @@ TEST_P(QueueTrainDateTable, Formats) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part14, QueueTrainDateTable,
+    Cases, QueueTrainDateTable,
     ::testing::Values(
         // 2017-03-31 00:00 in UTC+8.
         TrainDateCase{"1490889600000", "Fri+Mar+31+2017+00%3A00%3A00+GMT%2B0800"},
@@ -386,17 +403,17 @@ TEST_P(FormatDateTimeTable, FormatsFifthOfJanuary2019) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part15, FormatDateTimeTable,
+    Cases, FormatDateTimeTable,
     ::testing::Values(
         DateCase{0, 0, "2019年01月05日 13时45分10秒"}, DateCase{0, 1, "2019年01月05日"},
         DateCase{0, 2, "01月05日"}, DateCase{0, 3, "13时45分10秒"}, DateCase{0, 4, "13时45分"},
-        DateCase{0, 5, "45分10秒"},
-        DateCase{1, 0, "2019-01-05 13:45:10"}, DateCase{1, 1, "2019-01-05"}, DateCase{1, 2, "01-05"},
-        DateCase{1, 3, "13:45:10"}, DateCase{1, 4, "13:45"}, DateCase{1, 5, "45:10"},
-        DateCase{2, 0, "2019/01/05 13/45/10"}, DateCase{2, 1, "2019/01/05"}, DateCase{2, 2, "01/05"},
-        DateCase{2, 3, "13/45/10"}, DateCase{2, 4, "13/45"}, DateCase{2, 5, "45/10"},
-        DateCase{3, 0, "20190105134510"}, DateCase{3, 1, "20190105"}, DateCase{3, 2, "0105"},
-        DateCase{3, 3, "134510"}, DateCase{3, 4, "1345"}, DateCase{3, 5, "4510"},
+        DateCase{0, 5, "45分10秒"}, DateCase{1, 0, "2019-01-05 13:45:10"},
+        DateCase{1, 1, "2019-01-05"}, DateCase{1, 2, "01-05"}, DateCase{1, 3, "13:45:10"},
+        DateCase{1, 4, "13:45"}, DateCase{1, 5, "45:10"}, DateCase{2, 0, "2019/01/05 13/45/10"},
+        DateCase{2, 1, "2019/01/05"}, DateCase{2, 2, "01/05"}, DateCase{2, 3, "13/45/10"},
+        DateCase{2, 4, "13/45"}, DateCase{2, 5, "45/10"}, DateCase{3, 0, "20190105134510"},
+        DateCase{3, 1, "20190105"}, DateCase{3, 2, "0105"}, DateCase{3, 3, "134510"},
+        DateCase{3, 4, "1345"}, DateCase{3, 5, "4510"},
         // Fallbacks.
         DateCase{9, 1, "2019年01月05日"}, DateCase{-1, 1, "2019年01月05日"},
         DateCase{1, 6, "2019-01-05 13:45:10"}, DateCase{1, -1, "2019-01-05 13:45:10"}));

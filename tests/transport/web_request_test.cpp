@@ -5,8 +5,8 @@
 #include <openssl/x509.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -24,7 +24,7 @@ namespace {
 
 // One set of TLS material and servers for the whole program.
 class WebRequestTest : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         dir_ = new railtest::TempDir();
         tls_ = new railsim::TlsFiles(railsim::EnsureTlsMaterial(dir_->Sub("trusted")));
@@ -37,7 +37,8 @@ protected:
             res.set_content(text, "text/plain");
         });
         s.Post("/echo", [](const httplib::Request& req, httplib::Response& res) {
-            std::string text = "method=" + req.method + "\nlength=" + req.get_header_value("Content-Length") +
+            std::string text = "method=" + req.method +
+                               "\nlength=" + req.get_header_value("Content-Length") +
                                "\nbody=" + req.body;
             res.set_content(text, "text/plain");
         });
@@ -81,6 +82,9 @@ protected:
         s.Get("/whoami", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content(req.remote_addr, "text/plain");
         });
+        s.Get("/empty", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("", "text/plain");
+        });
         s.Get("/big", [](const httplib::Request&, httplib::Response& res) {
             res.set_content(std::string(300 * 1024, 'x'), "application/octet-stream");
         });
@@ -102,8 +106,9 @@ protected:
     static std::string Url(const std::string& path) { return server_->Base() + path; }
 
     static std::string Raw(const std::string& headLines, const std::string& body = "raw body") {
-        return "HTTP/1.1 200 OK\r\n" + headLines + "Content-Length: " + std::to_string(body.size()) +
-               "\r\nConnection: close\r\n\r\n" + body;
+        return "HTTP/1.1 200 OK\r\n" + headLines +
+               "Content-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+               body;
     }
 
     static railtest::TempDir* dir_;
@@ -159,6 +164,41 @@ TEST_F(WebRequestTest, LargeBodyArrivesWhole) {
     WebRequestArgs a;
     a.url = Url("/big");
     EXPECT_EQ(WebRequest(a, Config()), std::string(300 * 1024, 'x'));
+}
+
+// An empty body is an answer; a failed exchange is none, and says why.
+TEST_F(WebRequestTest, AnswerTellsAnEmptyBodyFromNoAnswer) {
+    int closedPort;
+    {
+        railtest::SilentPort p;
+        closedPort = p.Port();
+    }
+    struct Case {
+        std::string url;
+        bool noRedirect;
+        bool answered;
+        long status;
+        std::string body;
+    };
+    const Case cases[] = {
+        {Url("/empty"), false, true, 200, ""},
+        {Url("/404"), false, true, 404, "not here"},
+        {Url("/500"), false, true, 500, "broken"},
+        {Url("/redirect"), true, true, 302, "moved"},
+        {Url("/redirect"), false, true, 200, "final body"},
+        {Url("/loop"), false, false, 0, ""},
+        {"https://127.0.0.1:" + std::to_string(closedPort) + "/", false, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        WebRequestArgs a;
+        a.url = c.url;
+        a.noRedirect = c.noRedirect;
+        const WebAnswer answer = SendWebRequest(a, Config());
+        EXPECT_EQ(c.answered, answer.answered) << c.url;
+        EXPECT_EQ(c.status, answer.status) << c.url;
+        EXPECT_EQ(c.body, answer.body) << c.url;
+        EXPECT_EQ(c.answered, answer.error.empty()) << c.url << ": " << answer.error;
+    }
 }
 
 TEST_F(WebRequestTest, SetCookieLinesAreMerged) {
@@ -244,7 +284,8 @@ TEST_F(WebRequestTest, RequestHeadersInOrderCookieFirst) {
     EXPECT_LT(cookie, zeta);
     EXPECT_LT(zeta, alpha);
     EXPECT_LT(alpha, mid);
-    EXPECT_EQ(r.find("User-Agent"), std::string::npos) << "no user agent unless the headers name one";
+    EXPECT_EQ(r.find("User-Agent"), std::string::npos)
+        << "no user agent unless the headers name one";
     EXPECT_EQ(r.find("Accept-Encoding"), std::string::npos) << "no compression";
     EXPECT_EQ(r.find("Expect"), std::string::npos);
 }
@@ -285,9 +326,10 @@ struct SetCookieCase {
     std::string headLines, before, after;
 };
 
-class SetCookieLines : public WebRequestTest, public ::testing::WithParamInterface<SetCookieCase> {};
+class SetCookieLines : public WebRequestTest,
+                       public ::testing::WithParamInterface<SetCookieCase> {};
 
-TEST_P(SetCookieLines, AreReadAsStep12Says) {
+TEST_P(SetCookieLines, AreReadIntoTheCookieList) {
     RawTlsServer raw(*tls_, Raw(GetParam().headLines));
     SharedCookies cookies(GetParam().before);
     WebRequestArgs a;
@@ -298,20 +340,23 @@ TEST_P(SetCookieLines, AreReadAsStep12Says) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Part11, SetCookieLines,
-    ::testing::Values(
-        SetCookieCase{"Set-Cookie: sid=A1; Path=/otn\r\nSet-Cookie: route=r1\r\n", "", "sid=A1; route=r1"},
-        SetCookieCase{"Set-Cookie: a=1\r\n", "b=2", "a=1; b=2"},
-        SetCookieCase{"Set-Cookie: a=1; Path=/; HttpOnly\r\n", "a=0", "a=1"},
-        SetCookieCase{"Set-Cookie:a=1\r\n", "", "a=1"},  // no space after the colon
-        // Lower-case header names are not "Set-Cookie" (exact letter case): ignored.
-        SetCookieCase{"set-cookie: a=1\r\nSET-COOKIE: b=2\r\n", "c=3", "c=3"},
-        // Without ";", "Set-Cookie:" is removed in any letter case.
-        SetCookieCase{"Set-Cookie: x=SET-COOKIE:y\r\n", "", "x=y"},
-        SetCookieCase{"Set-Cookie: a=deleted; expires=Thu, 01 Jan 1970 00:00:00 GMT\r\n", "a=1; b=2", "b=2"},
-        SetCookieCase{"Set-Cookie: v=x y; Path=/\r\n", "", "v=xy"},
-        SetCookieCase{"X-Note: Set-Cookie here\r\n", "", "X-Note:Set-Cookiehere"},  // any line naming it
-        SetCookieCase{"", "a = 1;a=2", "a=1"}));
+    Cases, SetCookieLines,
+    ::testing::Values(SetCookieCase{"Set-Cookie: sid=A1; Path=/otn\r\nSet-Cookie: route=r1\r\n", "",
+                                    "sid=A1; route=r1"},
+                      SetCookieCase{"Set-Cookie: a=1\r\n", "b=2", "a=1; b=2"},
+                      SetCookieCase{"Set-Cookie: a=1; Path=/; HttpOnly\r\n", "a=0", "a=1"},
+                      SetCookieCase{"Set-Cookie:a=1\r\n", "", "a=1"},  // no space after the colon
+                      // Lower-case header names are not "Set-Cookie" (exact letter case): ignored.
+                      SetCookieCase{"set-cookie: a=1\r\nSET-COOKIE: b=2\r\n", "c=3", "c=3"},
+                      // Without ";", "Set-Cookie:" is removed in any letter case.
+                      SetCookieCase{"Set-Cookie: x=SET-COOKIE:y\r\n", "", "x=y"},
+                      SetCookieCase{
+                          "Set-Cookie: a=deleted; expires=Thu, 01 Jan 1970 00:00:00 GMT\r\n",
+                          "a=1; b=2", "b=2"},
+                      SetCookieCase{"Set-Cookie: v=x y; Path=/\r\n", "", "v=xy"},
+                      SetCookieCase{"X-Note: Set-Cookie here\r\n", "",
+                                    "X-Note:Set-Cookiehere"},  // any line naming it
+                      SetCookieCase{"", "a = 1;a=2", "a=1"}));
 
 TEST_F(WebRequestTest, ServerThatNeverAnswersGivesEmptyBytes) {
     RawTlsServer raw(*tls_, "", RawTlsServer::kNeverAnswer);
@@ -330,9 +375,9 @@ TEST_F(WebRequestTest, ServerThatNeverAnswersGivesEmptyBytes) {
 }
 
 TEST_F(WebRequestTest, AnswerThatStallsHalfwayGivesEmptyBytesAndNoCookies) {
-    RawTlsServer raw(*tls_,
-                     "HTTP/1.1 200 OK\r\nSet-Cookie: half=1\r\nContent-Length: 1000\r\n\r\nonly a part",
-                     RawTlsServer::kAnswerThenHang);
+    RawTlsServer raw(
+        *tls_, "HTTP/1.1 200 OK\r\nSet-Cookie: half=1\r\nContent-Length: 1000\r\n\r\nonly a part",
+        RawTlsServer::kAnswerThenHang);
     SharedCookies cookies("a=1;b =2");
     WebRequestArgs a;
     a.url = raw.Base() + "/half";
@@ -375,7 +420,8 @@ TEST_F(WebRequestTest, RefusedConnectionGivesEmptyBytesAndNormalises) {
 }
 
 TEST_F(WebRequestTest, UntrustedCertificateIsRefused) {
-    const railsim::TlsFiles other = railsim::MakeFreshTlsMaterial(dir_->Sub("untrusted"), "untrusted CA");
+    const railsim::TlsFiles other =
+        railsim::MakeFreshTlsMaterial(dir_->Sub("untrusted"), "untrusted CA");
     HttpsTestServer untrusted(other);
     untrusted.Server().Get("/", [](const httplib::Request&, httplib::Response& res) {
         res.set_header("Set-Cookie", "evil=1");
@@ -489,7 +535,8 @@ TEST_F(WebRequestTest, LineBreaksInTheCookieTextAreDropped) {
     const auto requests = raw.Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].find("\r\nX-Injected"), std::string::npos) << requests[0];
-    EXPECT_NE(requests[0].find("\r\nCookie: a=1X-Injected: 1\r\n"), std::string::npos) << requests[0];
+    EXPECT_NE(requests[0].find("\r\nCookie: a=1X-Injected: 1\r\n"), std::string::npos)
+        << requests[0];
 }
 
 TEST_F(WebRequestTest, ProxyIsUsedWhenGiven) {

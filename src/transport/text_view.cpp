@@ -1,11 +1,7 @@
-#include "service/text_scan.h"
+#include "transport/text_view.h"
 
 namespace railgrab {
 namespace {
-
-char FoldAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 bool HasAsciiLetter(std::string_view text) {
     for (const char c : text) {
@@ -25,10 +21,25 @@ std::size_t FindMark(std::string_view text, std::string_view mark, std::size_t f
     if (mark.size() > text.size()) return std::string_view::npos;
     for (std::size_t i = from; i + mark.size() <= text.size(); ++i) {
         std::size_t k = 0;
-        while (k < mark.size() && FoldAscii(text[i + k]) == FoldAscii(mark[k])) ++k;
+        while (k < mark.size() && AsciiLower(text[i + k]) == AsciiLower(mark[k])) ++k;
         if (k == mark.size()) return i;
     }
     return std::string_view::npos;
+}
+
+std::optional<std::string_view> FindBetween(std::string_view text, std::string_view left,
+                                            std::string_view right, std::size_t from,
+                                            bool caseSensitive) {
+    const std::size_t l = FindMark(text, left, from, caseSensitive);
+    if (l == std::string_view::npos) return std::nullopt;
+    const std::size_t start = l + left.size();
+    const std::size_t r = FindMark(text, right, start, caseSensitive);
+    if (r == std::string_view::npos) return std::nullopt;
+    return text.substr(start, r - start);
+}
+
+std::string_view ViewBetween(std::string_view text, std::string_view left, std::string_view right) {
+    return FindBetween(text, left, right).value_or(std::string_view());
 }
 
 std::string_view TrimBlanks(std::string_view text) {
@@ -53,17 +64,13 @@ std::string_view TrimBlanks(std::string_view text) {
     return text;
 }
 
-std::string_view ViewBetween(std::string_view text, std::string_view left, std::string_view right) {
-    const std::size_t l = text.find(left);
-    if (l == std::string_view::npos) return {};
-    const std::size_t start = l + left.size();
-    const std::size_t r = text.find(right, start);
-    if (r == std::string_view::npos) return {};
-    return text.substr(start, r - start);
-}
-
-void SplitView(std::string_view text, char separator, std::vector<std::string_view>& pieces) {
+void SplitView(std::string_view text, std::string_view separator,
+               std::vector<std::string_view>& pieces) {
     pieces.clear();
+    if (separator.empty()) {
+        if (!text.empty()) pieces.push_back(text);
+        return;
+    }
     std::size_t start = 0;
     while (start < text.size()) {
         const std::size_t sep = text.find(separator, start);
@@ -72,7 +79,7 @@ void SplitView(std::string_view text, char separator, std::vector<std::string_vi
             return;
         }
         pieces.push_back(text.substr(start, sep - start));
-        start = sep + 1;
+        start = sep + separator.size();
     }
 }
 
