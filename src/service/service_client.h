@@ -14,10 +14,6 @@
 
 namespace railgrab {
 
-// The result of every method whose request got no answer (no connection, a time-out, a
-// dropped or cut-off answer), as distinct from anything the service said.
-inline constexpr const char* kNetworkFailure = "网络错误，请稍后重试";
-
 struct ServiceSettings {
     std::string serviceBase;      // e.g. "https://127.0.0.1:18443"
     std::string proxySourceBase;  // e.g. "http://127.0.0.1:18080"
