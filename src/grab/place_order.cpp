@@ -1,6 +1,7 @@
 #include "grab/place_order.h"
 
 #include "grab/stop_aware_sleep.h"
+#include "service/answer_parsers.h"
 #include "service/service_client.h"
 
 namespace railgrab {
@@ -61,9 +62,9 @@ std::string PlaceOrder(ServiceClient& client, OrderContext& context,
     result = client.ConfirmSingleForQueue(
         context.passengerTicketStr, context.oldPassengerStr, "", "00", context.keyCheckIsChange,
         context.pageLeftTicketStr, context.trainLocation, "", "000", "00", "N", context.token);
-    // Without an answer the request may still have reached the service and queued the order,
-    // so this is no refusal after which another class may be tried.
-    if (result == kNetworkFailure) return kQueueEntryUnanswered;
+    // Without an answer, or with one that is neither a success nor a refusal, the request may
+    // have queued the order: this is no refusal after which another class may be tried.
+    if (result == kNetworkFailure || result == kUnreadableQueueEntry) return kQueueEntryUnanswered;
     if (!Succeeded(result)) return "确认进入队列失败!失败原因:" + result;
 
     // From here an order may be queued, so failures ask the user to look rather than retry.

@@ -13,7 +13,8 @@ class ServiceClient;
 // service's queue and the user has to look.
 inline constexpr const char* kOrderSucceeded = "成功";
 inline constexpr const char* kManualCheckMark = "手动";
-// The queue entry got no answer: it may have queued an order.
+// The queue entry got no answer, or one neither a success nor a refusal: it may have queued
+// an order.
 inline constexpr const char* kQueueEntryUnanswered = "确认进入队列无应答,请手动查看购票结果!";
 
 struct OrderSettings {

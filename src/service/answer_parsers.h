@@ -65,6 +65,16 @@ OrderPageValues ParseOrderPage(std::string_view page);
 // submitOrderRequest: "成功", or the service's message.
 std::string JudgeSubmitOrder(std::string_view answer);
 
+// A refusal's reason: data.errMsg, else the first message of the list, else empty.
+std::string RefusalReason(std::string_view answer);
+
+// Read from a confirmSingleForQueue answer that arrived but is neither a success nor a refusal
+// (cut short, garbled): the service may have queued the order.
+inline constexpr const char* kUnreadableQueueEntry = "确认进入队列的应答无法识别";
+// confirmSingleForQueue: "成功", the refusal's reason (empty when it gives none), or
+// kUnreadableQueueEntry.
+std::string JudgeQueueEntry(std::string_view answer);
+
 // getQueueCount: "成功", the service's message, "获取队列数量失败", "当前排队人数大于剩余票数!"
 // or "未知错误!".
 std::string JudgeQueueCount(std::string_view answer);

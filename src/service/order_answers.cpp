@@ -67,6 +67,20 @@ std::string JudgeSubmitOrder(std::string_view answer) {
     return ServiceMessage(answer);
 }
 
+std::string RefusalReason(std::string_view answer) {
+    std::string reason = ErrMsgOf(answer);
+    return reason.empty() ? ServiceMessage(answer) : reason;
+}
+
+std::string JudgeQueueEntry(std::string_view answer) {
+    if (answer.find("submitStatus\":true") != std::string_view::npos) return "成功";
+    const bool refused = answer.find("submitStatus\":false") != std::string_view::npos ||
+                         answer.find("status\":false") != std::string_view::npos ||
+                         HasServiceMessage(answer);
+    // Only a refusal the service spelled out means that nothing was queued.
+    return refused ? RefusalReason(answer) : kUnreadableQueueEntry;
+}
+
 std::string JudgeQueueCount(std::string_view answer) {
     if (HasServiceMessage(answer)) {
         std::string message = ServiceMessage(answer);

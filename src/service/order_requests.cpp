@@ -99,7 +99,7 @@ std::string ServiceClient::CheckOrderInfo(
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/confirmPassenger/checkOrderInfo", body);
     if (!answer.answered) return kNetworkFailure;
-    return Contains(answer.body, "submitStatus\":true") ? "成功" : ErrMsgOf(answer.body);
+    return Contains(answer.body, "submitStatus\":true") ? "成功" : RefusalReason(answer.body);
 }
 
 std::string ServiceClient::GetQueueCount(
@@ -141,7 +141,7 @@ std::string ServiceClient::ConfirmSingleForQueue(
         PostForm(settings_, OrderCookies, "/otn/confirmPassenger/confirmSingleForQueue", body);
     // Without an answer the service may have queued the order all the same.
     if (!answer.answered) return kNetworkFailure;
-    return Contains(answer.body, "submitStatus\":true") ? "成功" : ErrMsgOf(answer.body);
+    return JudgeQueueEntry(answer.body);
 }
 
 }  // namespace railgrab

@@ -81,5 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (railgrab::ServiceMessage(refusal) != input || railgrab::ErrMsgOf(errMsg) != input) {
         __builtin_trap();
     }
+    // Either envelope is a refusal of the queue entry that carries the message.
+    if (railgrab::JudgeQueueEntry(errMsg) != input) __builtin_trap();
+    if (railgrab::JudgeQueueEntry(refusal) != input && !input.empty()) __builtin_trap();
     return 0;
 }

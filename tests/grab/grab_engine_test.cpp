@@ -147,8 +147,9 @@ TEST_F(GrabEngineTest, ManualCheckOutcomesEndTheTask) {
     const Case cases[] = {
         {kWaitTime, {"empty", 0, "", -1}, 3, 0},
         {kResult, {"message", 0, "出票失败", -1}, 1, 1},
-        // The service takes the order, and its answer is cut off on the way back.
+        // The service takes the order, and its answer is cut off on the way back or garbled.
         {kConfirm, {"truncate", 0, "", 1}, 0, 0},
+        {kConfirm, {"malformed", 0, "", 1}, 0, 0},
     };
     GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 50}})});
     options.accounts = static_cast<int>(std::size(cases));

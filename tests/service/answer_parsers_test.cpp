@@ -348,6 +348,25 @@ TEST(SubmitOrder, SuccessOnlyWithTrueStatusAndNoMessage) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(expected, JudgeSubmitOrder(text)) << text;
 }
 
+// Only an answer that says so is a refusal of the queue entry; one that is cut short or garbled
+// may stand for a queued order.
+TEST(QueueEntry, SuccessRefusalOrUnreadable) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"data":{"submitStatus":true},"messages":[],"validateMessages":{}})",
+         "成功"},
+        {R"({"status":true,"data":{"errMsg":"排队人数现已超过余票数，请您选择其他席别或车次。","submitStatus":false},"messages":[]})",
+         "排队人数现已超过余票数，请您选择其他席别或车次。"},
+        {R"({"validateMessagesShowId":"_validatorMessage","status":false,"httpstatus":200,"messages":["用户未登录"],"validateMessages":{}})",
+         "用户未登录"},
+        {R"({"status":false,"data":"扣票失败","messages":[]})", ""},
+        {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"da)",
+         kUnreadableQueueEntry},
+        {"<html><body>500</body></html>", kUnreadableQueueEntry},
+        {"", kUnreadableQueueEntry},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(expected, JudgeQueueEntry(text)) << text;
+}
+
 // A message is read to its closing quote, escapes decoded: an escaped quote inside it neither
 // cuts it short nor shows its backslash.
 TEST(ServiceMessages, EscapedQuotesAndOtherEscapes) {

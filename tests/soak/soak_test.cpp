@@ -1,10 +1,12 @@
 // Soak of the grab engine: ten tasks, each with its direct worker and thirty proxy workers
 // (310 workers), poll the simulated service for a bounded time while faults are injected at
 // random and seats come back one task at a time. Passes when nothing crashes, every worker
-// ends after the stop, and no task got more than one order. Prints what it met.
+// ends after the stop, no task got more than one order and no task asked for another order
+// once the service had taken one. Prints what it met.
 //
 // RAILGRAB_SOAK_SECONDS sets the duration (60 by default, 600 for `./run soak`).
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +61,21 @@ struct Tally {
     std::int64_t faultyAnswers = 0;
     std::int64_t ordersQueued = 0;
     std::map<std::string, std::int64_t> queuedPerSession;
+    // Per task (each task has a session of its own): when the service first took an order,
+    // and when order requests arrived.
+    std::map<std::string, std::int64_t> firstOrderUs;
+    std::map<std::string, std::vector<std::int64_t>> submissionsUs;
 };
+
+// Order requests that a task sent after the service had taken an order for it. The service's
+// own one-open-order rule is off in the soak, so only the engine can keep this at zero.
+std::int64_t SubmissionsAfterAnOrder(const Tally& tally, const std::string& session) {
+    const auto first = tally.firstOrderUs.find(session);
+    const auto submissions = tally.submissionsUs.find(session);
+    if (first == tally.firstOrderUs.end() || submissions == tally.submissionsUs.end()) return 0;
+    return std::count_if(submissions->second.begin(), submissions->second.end(),
+                         [&](std::int64_t us) { return us > first->second; });
+}
 
 void Count(railgrab::testing::GrabScene& scene, Tally& tally) {
     // Taken and cleared in one go so that the log stays small over a long soak; requests
@@ -69,10 +85,15 @@ void Count(railgrab::testing::GrabScene& scene, Tally& tally) {
     for (const railsim::Event& event : events) {
         ++tally.requests;
         if (event.outcome.rfind("fault", 0) == 0) ++tally.faultyAnswers;
+        if (event.path == "/otn/leftTicket/submitOrderRequest") {
+            tally.submissionsUs[event.session].push_back(event.timeUs);
+        }
         if (event.path == "/otn/confirmPassenger/confirmSingleForQueue" &&
             event.outcome.find("order taken") != std::string::npos) {
             ++tally.ordersQueued;
             ++tally.queuedPerSession[event.session];
+            const auto [first, added] = tally.firstOrderUs.emplace(event.session, event.timeUs);
+            if (!added) first->second = std::min(first->second, event.timeUs);
         }
     }
 }
@@ -86,7 +107,8 @@ int main() {
 
     GrabSceneOptions options;
     options.proxyCount = kProxyWorkersPerTask;
-    options.accounts = kTasks;  // the service takes one unpaid order per account
+    options.accounts = kTasks;  // one account, and so one session, per task
+    options.oneOpenOrderPerAccount = false;
     options.queueSeconds = 1;
     options.requestTimeout = 15s;
     for (int task = 0; task < kTasks; ++task) {
@@ -174,6 +196,11 @@ int main() {
         if (count > 1) {
             std::printf("FAIL: one task's session queued %lld orders\n",
                         static_cast<long long>(count));
+            ok = false;
+        }
+        if (const std::int64_t after = SubmissionsAfterAnOrder(tally, session); after > 0) {
+            std::printf("FAIL: a task sent %lld order requests after its order was taken\n",
+                        static_cast<long long>(after));
             ok = false;
         }
     }

@@ -75,6 +75,7 @@ railsim::Scenario SceneScenario(const GrabSceneOptions& options) {
     scenario.queueSeconds = options.queueSeconds;
     scenario.proxyCount = options.proxyCount;
     scenario.maxCancelsPerDay = 1000;
+    scenario.oneOpenOrderPerAccount = options.oneOpenOrderPerAccount;
     return scenario;
 }
 

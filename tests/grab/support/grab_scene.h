@@ -33,6 +33,9 @@ struct GrabSceneOptions {
     int queueSeconds = 0;
     std::chrono::milliseconds requestTimeout{5000};
     bool recordAnswers = false;  // the simulator keeps each answer's body in its event log
+    // Off: the service takes further orders from an account with an open one, so that only
+    // the engine keeps a task to one order.
+    bool oneOpenOrderPerAccount = true;
 };
 
 // A train from 北京南 (VNP) to 上海虹桥 (AOH) with the given tickets left per class.
