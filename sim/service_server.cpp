@@ -60,8 +60,7 @@ std::string ErrorPage() {
 
 ServiceServer::ServiceServer(TicketOffice& office, EventLog& events, FaultTable& faults,
                              RateLimiter& limiter, const std::string& certFile,
-                             const std::string& keyFile, int port, int threads,
-                             bool recordAnswers)
+                             const std::string& keyFile, int port, int threads, bool recordAnswers)
     : office_(office),
       events_(events),
       faults_(faults),

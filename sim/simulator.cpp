@@ -72,10 +72,9 @@ Simulator::Simulator(SimOptions options) : impl_(std::make_unique<Impl>(std::mov
                                    "127.0.0." + std::to_string(11 + i));
         }
     }
-    s.service = std::make_unique<ServiceServer>(s.office, s.events, s.faults, s.limiter,
-                                                s.tls.serverCert, s.tls.serverKey,
-                                                s.options.servicePort, s.options.serviceThreads,
-                                                s.options.recordAnswers);
+    s.service = std::make_unique<ServiceServer>(
+        s.office, s.events, s.faults, s.limiter, s.tls.serverCert, s.tls.serverKey,
+        s.options.servicePort, s.options.serviceThreads, s.options.recordAnswers);
     s.provider = StartProvider(
         {[this] { return ProxyAddresses(); }, [this] { return impl_->office.CurrentScenario(); }},
         s.faults, s.options.providerPort);

@@ -9,8 +9,8 @@
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -92,7 +92,9 @@ CURLcode AddCa(CURL*, void* ctx, void* user) {
     for (X509* c : static_cast<BareTls*>(user)->certificates) X509_STORE_add_cert(store, c);
     return CURLE_OK;
 }
-int NoAbort(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return 0; }
+int NoAbort(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return 0;
+}
 
 std::string BareCurl(const std::string& url, const std::string& caFile) {
     CURL* h = curl_easy_init();
@@ -198,8 +200,10 @@ void BM_TransportVsLibcurlRatio(benchmark::State& state) {
             return v[v.size() / 2];
         };
         state.counters["median_ratio"] = median(oursTimes) / median(bareTimes);
-        state.counters["webrequest_max_ms"] = 1000 * *std::max_element(oursTimes.begin(), oursTimes.end());
-        state.counters["libcurl_max_ms"] = 1000 * *std::max_element(bareTimes.begin(), bareTimes.end());
+        state.counters["webrequest_max_ms"] =
+            1000 * *std::max_element(oursTimes.begin(), oursTimes.end());
+        state.counters["libcurl_max_ms"] =
+            1000 * *std::max_element(bareTimes.begin(), bareTimes.end());
         {
             std::vector<double> v = oursTimes;
             std::sort(v.begin(), v.end());
@@ -213,7 +217,10 @@ void BM_TransportVsLibcurlRatio(benchmark::State& state) {
         railgrab::bench::RecordFigure("transport_vs_libcurl_cpu_ratio", cpuOurs / cpuBare);
     }
 }
-BENCHMARK(BM_TransportVsLibcurlRatio)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(200);
+BENCHMARK(BM_TransportVsLibcurlRatio)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(200);
 
 std::string CookieText20() {
     std::string text;
@@ -239,7 +246,8 @@ BENCHMARK(BM_MergeCookies)->Iterations(200000);
 
 void BM_TextBetween100k(benchmark::State& state) {
     std::string text;
-    while (text.size() < 100 * 1024) text += "{\"train\":\"G1\",\"station\":\"北京南\",\"seats\":\"有\"},";
+    while (text.size() < 100 * 1024)
+        text += "{\"train\":\"G1\",\"station\":\"北京南\",\"seats\":\"有\"},";
     text += "{\"messages\":[\"订单已提交\"]}";
     const double t0 = ThreadCpuMicros();
     for (auto _ : state) {

@@ -152,7 +152,8 @@ TinyproxyProcess::TinyproxyProcess(const std::string& workDir, const std::string
         for (auto& a : argStrings) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid = -1;
-        const int rc = ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
+        const int rc =
+            ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) throw std::runtime_error("tinyproxy: cannot start " + executable);
 
@@ -176,12 +177,15 @@ TinyproxyProcess::TinyproxyProcess(const std::string& workDir, const std::string
             return;
         }
         if (!died) Terminate(pid);
-        lastProblem = died ? "tinyproxy exited at start (see " + out + ")" : "port did not open in 5 s";
+        lastProblem =
+            died ? "tinyproxy exited at start (see " + out + ")" : "port did not open in 5 s";
     }
     throw std::runtime_error("tinyproxy: " + lastProblem);
 }
 
-TinyproxyProcess::~TinyproxyProcess() { Stop(); }
+TinyproxyProcess::~TinyproxyProcess() {
+    Stop();
+}
 
 TinyproxyProcess::TinyproxyProcess(TinyproxyProcess&& other) noexcept
     : pid_(std::exchange(other.pid_, -1)),

@@ -10,7 +10,7 @@
 namespace railsim {
 
 class TinyproxyProcess {
-public:
+  public:
     // Writes <workDir>/tinyproxy.conf (workDir is created when missing), starts
     // /usr/bin/tinyproxy -d -c <conf> and waits (at most about 5 s) until its port accepts
     // connections. `bindAddress` (e.g. "127.0.0.11"), when not empty, becomes the tinyproxy
@@ -38,12 +38,12 @@ public:
     // Stops the child now (what the destructor does); safe to call twice.
     void Stop();
 
-private:
+  private:
     pid_t pid_ = -1;
     int port_ = 0;
     mutable bool reaped_ = false;  // Running() found the child gone and reaped it
     pid_t watchdog_ = -1;
-    int watchdogPipe_ = -1;        // write end; closing it (or dying) sets the watchdog off
+    int watchdogPipe_ = -1;  // write end; closing it (or dying) sets the watchdog off
     std::string bindAddress_;
     std::string workDir_;
 };

@@ -19,13 +19,21 @@
 namespace railsim {
 namespace {
 
-struct PkeyFree { void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); } };
-struct X509Free { void operator()(X509* p) const { X509_free(p); } };
-struct ExtFree { void operator()(X509_EXTENSION* p) const { X509_EXTENSION_free(p); } };
+struct PkeyFree {
+    void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+};
+struct X509Free {
+    void operator()(X509* p) const { X509_free(p); }
+};
+struct ExtFree {
+    void operator()(X509_EXTENSION* p) const { X509_EXTENSION_free(p); }
+};
 using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
 using X509Ptr = std::unique_ptr<X509, X509Free>;
 
-[[noreturn]] void Fail(const std::string& what) { throw std::runtime_error("TLS material: " + what); }
+[[noreturn]] void Fail(const std::string& what) {
+    throw std::runtime_error("TLS material: " + what);
+}
 
 PkeyPtr NewKey() {
     PkeyPtr key(EVP_EC_gen("P-256"));
@@ -60,12 +68,14 @@ X509Ptr NewCert(EVP_PKEY* key, const std::string& commonName, X509* issuer, EVP_
     X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
                                reinterpret_cast<const unsigned char*>("railsim"), -1, -1, 0);
     X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
-                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1, 0);
+                               reinterpret_cast<const unsigned char*>(commonName.c_str()), -1, -1,
+                               0);
     X509* signer = issuer ? issuer : cert.get();
     X509_set_issuer_name(cert.get(), X509_get_subject_name(signer));
     if (issuer) {
         AddExtension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
-        AddExtension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
+        AddExtension(cert.get(), signer, NID_key_usage,
+                     "critical,digitalSignature,keyEncipherment");
         AddExtension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
         AddExtension(cert.get(), signer, NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost");
         AddExtension(cert.get(), signer, NID_subject_key_identifier, "hash");
@@ -115,7 +125,8 @@ TlsFiles Make(const std::string& dir, const std::string& commonName) {
     WriteFile(files.serverKey, 0600, [&](FILE* f) {
         return PEM_write_PrivateKey(f, serverKey.get(), nullptr, nullptr, 0, nullptr, nullptr) == 1;
     });
-    WriteFile(files.serverCert, 0644, [&](FILE* f) { return PEM_write_X509(f, server.get()) == 1; });
+    WriteFile(files.serverCert, 0644,
+              [&](FILE* f) { return PEM_write_X509(f, server.get()) == 1; });
     WriteFile(files.caCert, 0644, [&](FILE* f) { return PEM_write_X509(f, ca.get()) == 1; });
     return files;
 }

@@ -22,6 +22,7 @@ TlsFiles EnsureTlsMaterial(const std::string& dir);
 // Always makes fresh material in `dir` (overwriting): a CA of its own, unrelated to any other
 // folder's CA, so a server using it is untrusted by clients that trust only another CA.
 // `commonName` names the CA (e.g. "railsim untrusted CA").
-TlsFiles MakeFreshTlsMaterial(const std::string& dir, const std::string& commonName = "railsim test CA");
+TlsFiles MakeFreshTlsMaterial(const std::string& dir,
+                              const std::string& commonName = "railsim test CA");
 
 }  // namespace railsim

@@ -67,7 +67,8 @@ std::string MergeCookies(std::string& cookies, std::string list) {
     // 6. Keep each item only at its first occurrence.
     std::vector<std::string> kept;
     for (auto& item : SplitText(joined, "; ")) {
-        if (std::find(kept.begin(), kept.end(), item) == kept.end()) kept.push_back(std::move(item));
+        if (std::find(kept.begin(), kept.end(), item) == kept.end())
+            kept.push_back(std::move(item));
     }
     std::string merged;
     for (std::size_t i = 0; i < kept.size(); ++i) {

@@ -35,9 +35,12 @@ constexpr uint32_t kMatchLimit = 200000;
 std::size_t CharLength(std::string_view text, std::size_t pos) {
     const auto b = static_cast<unsigned char>(text[pos]);
     std::size_t len = 1;
-    if (b >= 0xC2 && b <= 0xDF) len = 2;
-    else if (b >= 0xE0 && b <= 0xEF) len = 3;
-    else if (b >= 0xF0 && b <= 0xF4) len = 4;
+    if (b >= 0xC2 && b <= 0xDF)
+        len = 2;
+    else if (b >= 0xE0 && b <= 0xEF)
+        len = 3;
+    else if (b >= 0xF0 && b <= 0xF4)
+        len = 4;
     if (pos + len > text.size()) return 1;
     for (std::size_t k = 1; k < len; ++k) {
         const auto c = static_cast<unsigned char>(text[pos + k]);
@@ -55,8 +58,8 @@ bool PatternMatcher::Execute(std::string_view pattern, std::string_view text) {
     PCRE2_SIZE errorOffset = 0;
     // JavaScript flavour: \uXXXX escapes (ALT_BSUX), "$" only at the very end, "." not matching
     // "\n". MATCH_INVALID_UTF lets a subject with invalid UTF-8 be searched safely.
-    const uint32_t options = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_DOLLAR_ENDONLY |
-                             PCRE2_MATCH_INVALID_UTF;
+    const uint32_t options =
+        PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_DOLLAR_ENDONLY | PCRE2_MATCH_INVALID_UTF;
     CodePtr code(pcre2_compile(reinterpret_cast<PCRE2_SPTR>(pattern.data()), pattern.size(),
                                options, &errorCode, &errorOffset, nullptr));
     if (!code) return false;
@@ -108,7 +111,9 @@ bool PatternMatcher::Execute(std::string_view pattern, std::string_view text) {
     return true;
 }
 
-int PatternMatcher::MatchCount() const { return static_cast<int>(matches_.size()); }
+int PatternMatcher::MatchCount() const {
+    return static_cast<int>(matches_.size());
+}
 
 std::string PatternMatcher::MatchText(int i) const {
     if (i < 1 || i > MatchCount()) return {};
@@ -137,7 +142,10 @@ double ParseIntLikeJavaScript(std::string_view s) {
         }
         const std::string_view r = s.substr(i);
         auto starts = [&](std::string_view p) { return r.substr(0, p.size()) == p; };
-        if (starts("\xC2\xA0")) { i += 2; continue; }
+        if (starts("\xC2\xA0")) {
+            i += 2;
+            continue;
+        }
         if (starts("\xE1\x9A\x80") || starts("\xE2\x80\xA8") || starts("\xE2\x80\xA9") ||
             starts("\xE2\x80\xAF") || starts("\xE2\x81\x9F") || starts("\xE3\x80\x80") ||
             starts("\xEF\xBB\xBF")) {
@@ -166,9 +174,12 @@ double ParseIntLikeJavaScript(std::string_view s) {
     for (; i < s.size(); ++i) {
         const char c = s[i];
         int d = -1;
-        if (c >= '0' && c <= '9') d = c - '0';
-        else if (radix == 16 && c >= 'a' && c <= 'f') d = c - 'a' + 10;
-        else if (radix == 16 && c >= 'A' && c <= 'F') d = c - 'A' + 10;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (radix == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (radix == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
         if (d < 0) break;
         value = value * radix + d;
         any = true;
@@ -237,7 +248,9 @@ std::string FormatQueueTrainDate(std::string_view timeValue) {
             ++i;
         }
     }
-    result += "+(%C3%A4%C2%B8%C2%AD%C3%A5%C2%9B%C2%BD%C3%A6%C2%A0%C2%87%C3%A5%C2%87%C2%86%C3%A6%C2%97%C2%B6%C3%A9%C2%97%C2%B4)";
+    result +=
+        "+(%C3%A4%C2%B8%C2%AD%C3%A5%C2%9B%C2%BD%C3%A6%C2%A0%C2%87%C3%A5%C2%87%C2%86%C3%A6%C2%97%C2%"
+        "B6%C3%A9%C2%97%C2%B4)";
     return result;
 }
 

@@ -9,7 +9,7 @@ namespace railgrab {
 // Regular expressions with JavaScript syntax (\uXXXX escapes, lazy quantifiers, "." not
 // matching line breaks), always global and case-sensitive. One instance per caller and thread.
 class PatternMatcher {
-public:
+  public:
     // Runs `pattern` over `text`, keeping every match. False when the pattern does not compile.
     // The search for one match has a bounded amount of work: where a match would need more,
     // the search ends there, keeps the matches before it and sets LimitReached().
@@ -20,7 +20,7 @@ public:
     std::string MatchText(int i) const;
     std::string SubMatchText(int i, int j) const;
 
-private:
+  private:
     struct Match {
         std::string whole;
         std::vector<std::string> groups;

@@ -8,7 +8,7 @@ namespace railgrab {
 // A cookie text shared between threads. The text is only reachable through these calls,
 // each of which holds the lock for its own duration and never across an exchange.
 class SharedCookies {
-public:
+  public:
     SharedCookies() = default;
     explicit SharedCookies(std::string text) : text_(std::move(text)) {}
     SharedCookies(const SharedCookies&) = delete;
@@ -21,7 +21,7 @@ public:
     // MergeCookies(text, list) under the lock; returns the merged text.
     std::string Merge(std::string list);
 
-private:
+  private:
     mutable std::mutex mutex_;
     std::string text_;
 };

@@ -87,7 +87,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const std::string left = TextLeftOf(a, b);
             Check(a.compare(0, left.size(), left) == 0);
             const std::string right = TextRightOf(a, b);
-            Check(right.size() <= a.size() && a.compare(a.size() - right.size(), right.size(), right) == 0);
+            Check(right.size() <= a.size() &&
+                  a.compare(a.size() - right.size(), right.size(), right) == 0);
             break;
         }
         case 5: {  // Pattern matching: every match is a piece of the subject
@@ -108,8 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case 6: {  // Train date: empty or the fixed suffix at the end
             const std::string date = FormatQueueTrainDate(rest);
             static constexpr std::string_view kTail = "%C2%B4)";
-            Check(date.empty() || (date.size() > kTail.size() &&
-                                   date.compare(date.size() - kTail.size(), kTail.size(), kTail) == 0));
+            Check(date.empty() ||
+                  (date.size() > kTail.size() &&
+                   date.compare(date.size() - kTail.size(), kTail.size(), kTail) == 0));
             break;
         }
         case 7: {  // FormatDateTime with any fields, style and part

@@ -61,14 +61,15 @@ TEST(TlsMaterial, MadeOnceThenReused) {
     EXPECT_EQ(files.caCert, where + "/ca.pem");
     EXPECT_EQ(files.serverCert, where + "/server.pem");
     EXPECT_EQ(files.serverKey, where + "/server-key.pem");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(files.serverKey.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     const std::string ca = ReadFile(files.caCert);
     const railsim::TlsFiles again = railsim::EnsureTlsMaterial(where);
     EXPECT_EQ(ReadFile(again.caCert), ca) << "existing material is reused";
     for (const auto& entry : std::filesystem::directory_iterator(where)) {
-        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos) << "no temporary files left";
+        EXPECT_EQ(entry.path().string().find(".tmp"), std::string::npos)
+            << "no temporary files left";
     }
 }
 
@@ -109,7 +110,8 @@ TEST(TlsMaterial, ParallelCreationInDifferentFolders) {
     std::vector<std::thread> threads;
     std::vector<railsim::TlsFiles> files(6);
     for (int i = 0; i < 6; ++i) {
-        threads.emplace_back([&, i] { files[i] = railsim::EnsureTlsMaterial(dir.Sub("t" + std::to_string(i))); });
+        threads.emplace_back(
+            [&, i] { files[i] = railsim::EnsureTlsMaterial(dir.Sub("t" + std::to_string(i))); });
     }
     for (auto& t : threads) t.join();
     for (const auto& f : files) {
@@ -120,7 +122,7 @@ TEST(TlsMaterial, ParallelCreationInDifferentFolders) {
 }
 
 class PlainServer {
-public:
+  public:
     PlainServer() {
         server_.Get("/whoami", [](const httplib::Request& req, httplib::Response& res) {
             res.set_header("Set-Cookie", "p=1");
@@ -137,7 +139,7 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + path;
     }
 
-private:
+  private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
@@ -193,7 +195,8 @@ TEST(TinyproxyProcess, StopTwiceAndRunningAfterDeath) {
     railtest::TempDir dir;
     railsim::TinyproxyProcess a(dir.Sub("a"));
     ::kill(a.Pid(), SIGKILL);
-    for (int i = 0; i < 200 && a.Running(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 200 && a.Running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(a.Running());
     a.Stop();
     a.Stop();
@@ -243,7 +246,8 @@ TEST(TinyproxyProcess, WatchdogStopsTheProxyOfADeadOwner) {
 
 TEST(TinyproxyProcess, MissingProgramThrows) {
     railtest::TempDir dir;
-    EXPECT_THROW(railsim::TinyproxyProcess(dir.Sub("x"), "", "/nonexistent/tinyproxy"), std::runtime_error);
+    EXPECT_THROW(railsim::TinyproxyProcess(dir.Sub("x"), "", "/nonexistent/tinyproxy"),
+                 std::runtime_error);
 }
 
 }  // namespace
