@@ -65,11 +65,11 @@ TEST_F(GrabEngineTest, BusyTaskSendsTheWorkerBackToPolling) {
     EXPECT_TRUE(task->ordered);
 }
 
-// A stop pressed right after start, before the launcher thread has run, still cancels the
-// launch: the launcher works with the stop generation of the click.
-TEST_F(GrabEngineTest, StopRightAfterStartCancelsTheLaunch) {
+// A stop pressed right after start, before the launcher thread has run, still reaches the
+// launch: the launcher works with the stop generation of the click. A launcher thread may also
+// run before the stop and start workers, which the stop then ends; either way none is left.
+TEST_F(GrabEngineTest, StopRightAfterStartLeavesNoWorker) {
     Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
-    scene_->Sim().ClearEvents();
     host_->SetRows({scene_->TaskRow("G1", "二等座| ,")});
     host_->SetProxy(true, "3");
     GrabEngine engine(scene_->Client(), host_, TestTimings());
@@ -78,8 +78,8 @@ TEST_F(GrabEngineTest, StopRightAfterStartCancelsTheLaunch) {
         engine.StopAllWorkers();
     }
     ASSERT_TRUE(host_->WaitForLines("抢票开始！", 20));
-    EXPECT_TRUE(WaitUntil([&] { return engine.RunningWorkers() == 0; }));
-    EXPECT_TRUE(EventsOf(Events(), kQuery).empty()) << testing::Describe(Events());
+    EXPECT_TRUE(WaitUntil([&] { return engine.RunningWorkers() == 0; }))
+        << engine.RunningWorkers() << " workers escaped the stop";
 }
 
 // Deleting a row stops its task's workers and leaves the other tasks polling.
