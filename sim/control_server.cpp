@@ -115,6 +115,10 @@ std::unique_ptr<HttpListener> StartControl(Simulator& sim, int port) {
         sim.ClearEvents();
         Reply(res, {{"ok", true}});
     });
+    server->Post(
+        "/sessions/end", WithJson([&sim](const json& body, httplib::Response& res) {
+            Reply(res, {{"ended", sim.EndSessions(body.at("account").get<std::string>())}});
+        }));
     server->Get("/orders", [&sim](const httplib::Request&, httplib::Response& res) {
         Reply(res, {{"orders", sim.Orders()}});
     });

@@ -144,6 +144,10 @@ Scenario Simulator::CurrentScenario() const {
     return impl_->office.CurrentScenario();
 }
 
+int Simulator::EndSessions(const std::string& account) {
+    return impl_->office.EndSessions(account);
+}
+
 nlohmann::json Simulator::Orders() const {
     return impl_->office.Orders();
 }

@@ -159,6 +159,8 @@ class Simulator {
 
     // The orders the service holds (placed, unpaid or cancelled), as JSON objects.
     nlohmann::json Orders() const;
+    // Ends the logged-in sessions of an account (a lapsed login); returns how many there were.
+    int EndSessions(const std::string& account);
 
   private:
     struct Impl;

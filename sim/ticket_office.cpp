@@ -32,6 +32,15 @@ void TicketOffice::Load(Scenario scenario) {
     releaseWatches_.clear();
 }
 
+int TicketOffice::EndSessions(const std::string& account) {
+    const std::lock_guard lock(mutex_);
+    // Erased, not just logged out: the client's JSESSIONID becomes unknown, so its next login
+    // page hands out a fresh one, as after a lapse on the service.
+    return static_cast<int>(std::erase_if(sessions_, [&](const auto& entry) {
+        return entry.second.loggedIn && entry.second.account == account;
+    }));
+}
+
 Scenario TicketOffice::CurrentScenario() const {
     const std::lock_guard lock(mutex_);
     return scenario_;

@@ -40,6 +40,9 @@ class TicketOffice {
                   const std::string& seatClass, int count, std::chrono::milliseconds delay);
     int Seats(const std::string& trainCode, const std::string& date, const std::string& seatClass);
     nlohmann::json Orders();
+    // Ends every session logged in to `account`, as the service does when a login lapses;
+    // returns how many there were.
+    int EndSessions(const std::string& account);
 
   private:
     using Handler = ServiceReply (TicketOffice::*)(const ServiceCall&, Session*);

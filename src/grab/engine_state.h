@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <memory>
 
 #include "grab/attempt_counter.h"
@@ -27,6 +29,8 @@ struct EngineState {
     AttemptCounter attempts;
     std::atomic<int> nextWorkerId{0};
     std::atomic<int> runningWorkers{0};
+    // The login (ServiceClient::Logins) whose expiry has been told; none at first.
+    std::atomic<std::uint64_t> expiredLogin{std::numeric_limits<std::uint64_t>::max()};
 };
 
 }  // namespace railgrab

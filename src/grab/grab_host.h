@@ -8,6 +8,15 @@
 
 namespace railgrab {
 
+// A task's order that has ended in the service's hands: bought, or possibly queued and to be
+// looked at by the user.
+struct PurchaseReport {
+    std::string trainCode;
+    std::string trainDate;  // "yyyy-MM-dd"
+    std::string passengerName;
+    bool succeeded = false;  // false: the user has to check the order list (请手动查看)
+};
+
 // What the grab engine needs of the main window. Called from the launcher and worker
 // threads: the window implements the reads as blocking calls on its own thread and the
 // writes as queued calls, so no engine thread ever touches a widget. Tests implement it
@@ -30,6 +39,11 @@ class GrabHost {
     virtual void AppendLog(const std::string& line) = 0;
     virtual void ShowAttemptCount(std::int64_t count) = 0;
     virtual void EnableStartButton() = 0;
+
+    // Called once per order outcome, right after its log line: the user must not miss it.
+    virtual void ReportPurchase(const PurchaseReport& report) = 0;
+    // The service no longer knows the login: called once per login, after the log line.
+    virtual void ReportSessionExpired() = 0;
 };
 
 }  // namespace railgrab

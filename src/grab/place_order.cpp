@@ -17,26 +17,31 @@ bool Succeeded(const std::string& result) {
 }
 
 // The second check of pass 1 goes direct like the first; later passes try through a proxy,
-// in case the direct address is being throttled.
-bool CheckUserInPasses(ServiceClient& client) {
+// in case the direct address is being throttled. A lapsed login ends the passes at once: no
+// retry brings it back. Gives the last check's result.
+std::string CheckUserInPasses(ServiceClient& client) {
+    std::string result;
     for (int pass = 1; pass <= kUserCheckPasses; ++pass) {
         client.CheckUser();  // warms the session; its answer does not decide anything
-        const std::string result = pass == 1 ? client.CheckUser() : client.CheckUserViaProxy();
-        if (Succeeded(result)) return true;
+        result = pass == 1 ? client.CheckUser() : client.CheckUserViaProxy();
+        if (Succeeded(result) || result == kNotLoggedIn) return result;
     }
-    return false;
+    return result;
 }
 
 }  // namespace
 
 std::string PlaceOrder(ServiceClient& client, OrderContext& context,
                        const OrderSettings& settings) {
-    if (!CheckUserInPasses(client)) return "核查用户失败";
+    const std::string checked = CheckUserInPasses(client);
+    if (checked == kNotLoggedIn) return kNotLoggedIn;
+    if (!Succeeded(checked)) return "核查用户失败";
 
     const bool student = context.ticketType == "3";
     std::string result = client.SubmitOrderRequest(
         context.secretStr, context.trainDate, settings.backTrainDate, student ? "0X00" : "ADULT",
         context.fromStationName, context.toStationName);
+    if (result == kNotLoggedIn) return kNotLoggedIn;
     if (!Succeeded(result)) return "提交订单请求失败!失败原因:" + result;
 
     result = client.LoadOrderPage(context.token, context.pageLeftTicketStr, context.pageTrainDate,

@@ -24,7 +24,8 @@ struct OrderSettings {
 
 // Runs the service's whole order sequence for the train and seat class in `context` and
 // reduces it to one result text: "成功", a failure text after which another class may be
-// tried, or a text containing "手动". Writes the order part of `context`. Runs to its end
+// tried, kNotLoggedIn when the service no longer knows the login (before anything could be
+// queued), or a text containing "手动". Writes the order part of `context`. Runs to its end
 // whatever happens to the calling worker meanwhile: a sequence that has begun may already
 // have queued an order.
 std::string PlaceOrder(ServiceClient& client, OrderContext& context, const OrderSettings& settings);

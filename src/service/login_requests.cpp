@@ -56,6 +56,7 @@ bool ServiceClient::Login(const std::string& userName, const std::string& passwo
         message = kNetworkFailure;
         return false;
     }
+    ++logins_;
     return true;
 }
 

@@ -21,6 +21,13 @@ bool Contains(std::string_view text, std::string_view marker) {
     return text.find(marker) != std::string_view::npos;
 }
 
+// The service answers a lapsed login with {"flag":false}; anything else unreadable is a
+// failed check that a retry may pass.
+std::string CheckUserResult(std::string_view body) {
+    if (Contains(body, "flag\":true")) return "成功";
+    return Contains(body, "flag\":false") ? kNotLoggedIn : "核查用户失败";
+}
+
 }  // namespace
 
 std::string PassengerTicketStr(const std::string& seatType, const std::string& ticketType,
@@ -39,7 +46,7 @@ std::string ServiceClient::CheckUser() {
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/login/checkUser", "_json_att=");
     if (!answer.answered) return kNetworkFailure;
-    return Contains(answer.body, "flag\":true") ? "成功" : "核查用户失败";
+    return CheckUserResult(answer.body);
 }
 
 std::string ServiceClient::CheckUserViaProxy() {
@@ -52,7 +59,7 @@ std::string ServiceClient::CheckUserViaProxy() {
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/login/checkUser", "_json_att=", proxy);
     if (!answer.answered) return kNetworkFailure;
-    return Contains(answer.body, "flag\":true") ? "成功" : "核查用户失败";
+    return CheckUserResult(answer.body);
 }
 
 std::string ServiceClient::SubmitOrderRequest(const std::string& secretStr,

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <random>
 #include <string>
@@ -24,6 +26,10 @@ struct ServiceSettings {
 // connection, a time-out, a body cut short or too long): the service may or may not have seen
 // the request. Distinct from every text the methods give for an answer, even an empty one.
 inline constexpr const char* kNetworkFailure = "网络错误，请稍后重试";
+
+// What the order steps report when the service no longer knows the login (checkUser's
+// {"flag":false}, or the service's own message of that text): only a new login helps.
+inline constexpr const char* kNotLoggedIn = "用户未登录";
 
 // Header texts of the service's requests.
 std::string XhrHeaders(const std::string& serviceBase);
@@ -64,6 +70,8 @@ class ServiceClient {
     bool Login(const std::string& userName, const std::string& password, const std::string& answer,
                std::string& message);
     std::string GetCaptchaImage();
+    // How many logins have succeeded so far: a new number means a new session. Any thread.
+    std::uint64_t Logins() const { return logins_.load(); }
 
     // Passengers: appends to `passengers`. "成功", the service's message, or kNetworkFailure.
     std::string LoadPassengers(std::vector<PassengerRecord>& passengers);
@@ -86,7 +94,8 @@ class ServiceClient {
                      std::string_view prefix = {}, std::string_view suffix = {},
                      bool keepStart = false, bool keepEnd = false, int startPos = 0) const;
 
-    // Order submission: "成功", a failure text of the step, or kNetworkFailure. After
+    // Order submission: "成功", a failure text of the step, or kNetworkFailure; kNotLoggedIn
+    // from CheckUser, CheckUserViaProxy and SubmitOrderRequest without a valid login. After
     // ConfirmSingleForQueue, kNetworkFailure means the order may have been queued.
     std::string CheckUser();
     std::string CheckUserViaProxy();
@@ -132,6 +141,7 @@ class ServiceClient {
   private:
     ServiceSettings settings_;
     TelecodeIndex telecodeIndex_;  // over Stations, rebuilt by LoadStations
+    std::atomic<std::uint64_t> logins_{0};
 };
 
 }  // namespace railgrab

@@ -33,6 +33,7 @@ void ContactList::Load() {
 
 void ContactList::Fill(std::vector<PassengerRecord> passengers) {
     passengers_ = std::move(passengers);
+    clear();  // a login after a lapsed one lists the same passengers again
     for (std::size_t r = 0; r < passengers_.size(); ++r) {
         const PassengerRecord& p = passengers_[r];
         const QStringList cells = {

@@ -51,6 +51,12 @@ void LoginPanel::OnCaptchaOpened() {
     captchaOpening_ = false;
 }
 
+void LoginPanel::Reopen() {
+    accountEdit_->setEnabled(true);
+    passwordEdit_->setEnabled(true);
+    loginButton_->setEnabled(true);
+}
+
 void LoginPanel::LogIn(const std::string& answer) {
     ServiceClient* client = &client_;
     // The password goes straight from the box to the request and is never kept or logged.

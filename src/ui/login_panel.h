@@ -26,6 +26,8 @@ class LoginPanel final : public QGroupBox {
     void LogIn(const std::string& answer);
     // The captcha panel asked for by the last login click is open and unlocked.
     void OnCaptchaOpened();
+    // The service no longer knows the login: the account boxes and the button open again.
+    void Reopen();
 
   signals:
     // Account and password are given: the captcha panel opens with a new picture.

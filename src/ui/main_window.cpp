@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <QApplication>
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QTabWidget>
@@ -7,21 +8,25 @@
 
 #include "ui/captcha_panel.h"
 #include "ui/contact_list.h"
+#include "ui/desktop_notifier.h"
 #include "ui/finished_order_page.h"
 #include "ui/grab_page.h"
 #include "ui/login_panel.h"
 #include "ui/message_box.h"
+#include "ui/notice_texts.h"
 #include "ui/order_setup_window.h"
 #include "ui/query_page.h"
 #include "ui/startup_cover.h"
 #include "ui/title_clock.h"
 #include "ui/unfinished_order_page.h"
 #include "ui/widget_placing.h"
+#include "ui/window_grab_host.h"
 
 namespace railgrab {
 
 MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost& host,
-                       UiTimings timings) {
+                       UiTimings timings)
+    : host_(host) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Tiellen购票软件 当前版本：V2.0"));
     setGeometry(50, 50, 1083, 542);
@@ -45,9 +50,17 @@ MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost
     titleClock_->start(1000);
     cover_ = new StartupCover(client, timings.startupTickMs, this);  // last, so it lies on top
 
+    notifier_ = new DesktopNotifier(this);
+
     ConnectPages();
+    host_.AttachWindow(this, {[this](const PurchaseReport& report) { OnPurchaseReported(report); },
+                              [this] { OnSessionExpired(); }});
     grabPage_->AppendLog("欢迎使用本软件，请多提意见！\r\n");
     cover_->Start();
+}
+
+MainWindow::~MainWindow() {
+    host_.DetachWindow();
 }
 
 void MainWindow::ConnectPages() {
@@ -71,6 +84,31 @@ void MainWindow::OnTitleClockTick() {
 
 void MainWindow::OnTabChanged(int index) {
     if (tabs_->widget(index) == unfinishedPage_->parentWidget()) unfinishedPage_->LookUp();
+}
+
+void MainWindow::OnPurchaseReported(const PurchaseReport& report) {
+    // An order waits for its payment about 30 minutes: every sign at once, wherever the user
+    // is looking, and the page that shows the order and its countdown.
+    const NoticeText notice = PurchaseNotice(report);
+    notifier_->Notify(notice.summary, notice.body);
+    notifier_->PlayChime();
+    QApplication::alert(this);
+    raise();
+    activateWindow();
+    QWidget* unfinishedTab = unfinishedPage_->parentWidget();
+    if (tabs_->currentWidget() == unfinishedTab) {
+        unfinishedPage_->LookUp();
+    } else {
+        tabs_->setCurrentWidget(unfinishedTab);  // looks the order up
+    }
+}
+
+void MainWindow::OnSessionExpired() {
+    // The engine has logged the line; the workers poll on and order with the next login.
+    const NoticeText notice = SessionExpiredNotice();
+    notifier_->Notify(notice.summary, notice.body);
+    QApplication::alert(this);
+    loginPanel_->Reopen();
 }
 
 void MainWindow::OpenOrderSetup(const OrderSetupInput& train) {

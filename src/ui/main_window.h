@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+#include "grab/grab_host.h"
 #include "ui/ui_timings.h"
 
 class QTabWidget;
@@ -10,6 +11,7 @@ class QTimer;
 namespace railgrab {
 
 class CaptchaPanel;
+class DesktopNotifier;
 class ContactList;
 class GrabEngine;
 class GrabPage;
@@ -32,6 +34,8 @@ class MainWindow final : public QWidget {
   public:
     MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost& host,
                UiTimings timings = {});
+    // Cuts the engine's reports off: workers may still be inside requests.
+    ~MainWindow() override;
 
   signals:
     // The start-up cover has been removed; the window is usable.
@@ -42,6 +46,8 @@ class MainWindow final : public QWidget {
     void OnTitleClockTick();
     void OnTabChanged(int index);
     void OpenOrderSetup(const OrderSetupInput& train);
+    void OnPurchaseReported(const PurchaseReport& report);
+    void OnSessionExpired();
 
     LoginPanel* loginPanel_ = nullptr;               // 分组框1
     ContactList* contacts_ = nullptr;                // 超级列表框1
@@ -52,6 +58,8 @@ class MainWindow final : public QWidget {
     CaptchaPanel* captcha_ = nullptr;                // 外形框1
     QTimer* titleClock_ = nullptr;                   // 时钟1
     StartupCover* cover_ = nullptr;
+    WindowGrabHost& host_;
+    DesktopNotifier* notifier_ = nullptr;
 };
 
 }  // namespace railgrab

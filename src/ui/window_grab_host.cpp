@@ -21,6 +21,18 @@ void WindowGrabHost::Detach() {
     backTrainDate_.clear();
 }
 
+void WindowGrabHost::AttachWindow(QObject* receiver, WindowSinks sinks) {
+    const std::lock_guard lock(mutex_);
+    window_ = receiver;
+    windowSinks_ = std::move(sinks);
+}
+
+void WindowGrabHost::DetachWindow() {
+    const std::lock_guard lock(mutex_);
+    window_ = nullptr;
+    windowSinks_ = {};
+}
+
 void WindowGrabHost::SetGrabRows(std::vector<GrabTaskRow> rows) {
     const std::lock_guard lock(mutex_);
     rows_ = std::move(rows);
@@ -91,6 +103,21 @@ void WindowGrabHost::EnableStartButton() {
         sink = sinks_.enableStartButton;
     }
     if (sink) Post(sink);
+}
+
+void WindowGrabHost::ReportPurchase(const PurchaseReport& report) {
+    // Queued under the lock, as in Post, so the window cannot go in between.
+    const std::lock_guard lock(mutex_);
+    if (window_ == nullptr || !windowSinks_.reportPurchase) return;
+    QMetaObject::invokeMethod(
+        window_, [sink = windowSinks_.reportPurchase, report] { sink(report); },
+        Qt::QueuedConnection);
+}
+
+void WindowGrabHost::ReportSessionExpired() {
+    const std::lock_guard lock(mutex_);
+    if (window_ == nullptr || !windowSinks_.reportSessionExpired) return;
+    QMetaObject::invokeMethod(window_, windowSinks_.reportSessionExpired, Qt::QueuedConnection);
 }
 
 }  // namespace railgrab

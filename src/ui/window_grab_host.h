@@ -25,10 +25,19 @@ class WindowGrabHost : public GrabHost {
         std::function<void()> enableStartButton;
     };
 
+    // What the main window does with the order outcomes and a lapsed login.
+    struct WindowSinks {
+        std::function<void(const PurchaseReport&)> reportPurchase;
+        std::function<void()> reportSessionExpired;
+    };
+
     // Window thread: writes run on `receiver`'s thread from now on. Detach before the receiver
     // is destroyed; a write queued before that is dropped with the receiver.
     void Attach(QObject* receiver, Sinks sinks);
     void Detach();
+    // The same for the reports, which go to the main window rather than the grab page.
+    void AttachWindow(QObject* receiver, WindowSinks sinks);
+    void DetachWindow();
 
     // Window thread: the current state of the controls the engine reads.
     void SetGrabRows(std::vector<GrabTaskRow> rows);
@@ -42,6 +51,8 @@ class WindowGrabHost : public GrabHost {
     void AppendLog(const std::string& line) override;
     void ShowAttemptCount(std::int64_t count) override;
     void EnableStartButton() override;
+    void ReportPurchase(const PurchaseReport& report) override;
+    void ReportSessionExpired() override;
 
   private:
     void Post(std::function<void()> work);
@@ -53,6 +64,8 @@ class WindowGrabHost : public GrabHost {
     bool proxyOn_ = false;
     std::string proxyCountText_;
     std::string backTrainDate_;
+    QObject* window_ = nullptr;
+    WindowSinks windowSinks_;
 };
 
 }  // namespace railgrab

@@ -220,8 +220,10 @@ TEST_F(OrderWire, ConfirmAnswerLostAfterTheOrderWasQueued) {
 }
 
 TEST_F(OrderWire, FailuresOfTheOrderSteps) {
-    // Order cookies never copied from a logged-in session: the service does not know the user.
-    EXPECT_EQ("核查用户失败", client_->CheckUser());
+    // Order cookies never copied from a logged-in session: the service does not know the user,
+    // and says so in a way the engine can tell from a failed check.
+    EXPECT_EQ(kNotLoggedIn, client_->CheckUser());
+    EXPECT_EQ(kNotLoggedIn, client_->CheckUserViaProxy());
     std::string token = "x", left = "x", date = "x", key = "x";
     EXPECT_EQ("失败", client_->LoadOrderPage(token, left, date, key));
     EXPECT_EQ("", left);

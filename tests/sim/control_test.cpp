@@ -1,5 +1,5 @@
 // What the control API refuses: seats it cannot set and scenarios of the wrong shape, which
-// leave the scenario in force untouched.
+// leave the scenario in force untouched; and the sessions it ends.
 
 #include <httplib.h>
 
@@ -33,6 +33,34 @@ class ControlTest : public SimTest {
                std::string::npos;
     }
 };
+
+// A lapsed login: the account's sessions end (another account's stay), every logged-in path
+// answers as without a login, and a new login page starts a fresh session that logs in again.
+TEST_F(ControlTest, EndedSessionsAnswerAsNotLoggedInUntilANewLogin) {
+    SimClient alice = Client();
+    SimClient bob = Client();
+    ASSERT_TRUE(Login(alice, "alice", "secret1"));
+    ASSERT_TRUE(Login(bob, "bob", "secret2"));
+    const std::string oldSession = alice.Cookie("JSESSIONID");
+
+    httplib::Client control(sim->ControlBase());
+    const auto ended = control.Post("/sessions/end", R"({"account":"alice"})", "application/json");
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(ended->body, R"({"ended":1})");
+    EXPECT_EQ(Post("/sessions/end", R"({"account":7})").first, 400);
+
+    EXPECT_NE(alice.Post("/otn/login/checkUser", "_json_att=").body.find(R"("flag":false)"),
+              std::string::npos);
+    EXPECT_NE(
+        alice.Post("/otn/leftTicket/submitOrderRequest", "secretStr=x").body.find("用户未登录"),
+        std::string::npos);
+    EXPECT_TRUE(LoggedIn(bob));
+    EXPECT_EQ(sim->EndSessions("alice"), 0);
+
+    ASSERT_TRUE(Login(alice, "alice", "secret1"));
+    EXPECT_NE(alice.Cookie("JSESSIONID"), oldSession);
+    EXPECT_TRUE(LoggedIn(alice));
+}
 
 TEST_F(ControlTest, SeatsItCannotSetAreRefused) {
     const std::string date = TravelDate();

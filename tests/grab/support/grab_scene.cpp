@@ -236,6 +236,26 @@ void RecordingHost::EnableStartButton() {
     ++enables_;
 }
 
+void RecordingHost::ReportPurchase(const PurchaseReport& report) {
+    const std::lock_guard lock(mutex_);
+    purchases_.push_back(report);
+}
+
+void RecordingHost::ReportSessionExpired() {
+    const std::lock_guard lock(mutex_);
+    ++expiries_;
+}
+
+std::vector<PurchaseReport> RecordingHost::Purchases() const {
+    const std::lock_guard lock(mutex_);
+    return purchases_;
+}
+
+int RecordingHost::SessionExpiries() const {
+    const std::lock_guard lock(mutex_);
+    return expiries_;
+}
+
 std::vector<std::string> RecordingHost::Log() const {
     const std::lock_guard lock(mutex_);
     return log_;

@@ -114,8 +114,12 @@ class RecordingHost : public GrabHost {
     void AppendLog(const std::string& line) override;
     void ShowAttemptCount(std::int64_t count) override;
     void EnableStartButton() override;
+    void ReportPurchase(const PurchaseReport& report) override;
+    void ReportSessionExpired() override;
 
     std::vector<std::string> Log() const;
+    std::vector<PurchaseReport> Purchases() const;
+    int SessionExpiries() const;
     std::vector<std::int64_t> ShownCounts() const;
     int StartButtonEnables() const;
     // Waits until `count` log lines contain `mark`; false after `timeout`.
@@ -133,6 +137,8 @@ class RecordingHost : public GrabHost {
     std::vector<std::string> log_;
     std::vector<std::int64_t> shown_;
     int enables_ = 0;
+    std::vector<PurchaseReport> purchases_;
+    int expiries_ = 0;
 };
 
 // Polls `done` every 10 ms until it holds or `timeout` passes.
