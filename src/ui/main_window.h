@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include "ui/ui_timings.h"
+#include "ui/window_anchors.h"
 
 class QTabWidget;
 class QTimer;
@@ -37,12 +38,20 @@ class MainWindow final : public QWidget {
     // The start-up cover has been removed; the window is usable.
     void startupFinished();
 
+  protected:
+    // The controls along the right and bottom edges follow the window's size.
+    void resizeEvent(QResizeEvent* event) override;
+    // Closing while workers grab or an order waits for payment asks first.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void ConnectPages();
     void OnTitleClockTick();
     void OnTabChanged(int index);
     void OpenOrderSetup(const OrderSetupInput& train);
 
+    GrabEngine& engine_;
+    WindowAnchors anchors_;
     LoginPanel* loginPanel_ = nullptr;               // 分组框1
     ContactList* contacts_ = nullptr;                // 超级列表框1
     QTabWidget* tabs_ = nullptr;                     // 高级选择夹1
