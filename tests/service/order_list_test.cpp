@@ -43,6 +43,11 @@ std::string Answer(const std::vector<std::string>& orders) {
            R"("},"messages":[],"validateMessages":{}})";
 }
 
+// The answer up to `mark`, as a connection that broke there leaves it.
+std::string CutBefore(const std::string& text, const std::string& mark) {
+    return text.substr(0, text.find(mark));
+}
+
 struct ListCase {
     const char* name;
     std::string answer;
@@ -110,9 +115,9 @@ INSTANTIATE_TEST_SUITE_P(
             {}},
         ListCase{"ErrorPage", "<html><body>error</body></html>", kUnreadableOrderList, {}},
         ListCase{"CutShort",
-                 Answer({Order("E1", "2019-01-05 10:00:00",
-                               {Ticket("E1", "G1", "王建国", "01A号", "已支付")})})
-                     .substr(0, 400),
+                 CutBefore(Answer({Order("E1", "2019-01-05 10:00:00",
+                                         {Ticket("E1", "G1", "王建国", "01A号", "已支付")})}),
+                           "\"batch_no\""),
                  "成功",
                  {"E1|2019-01-05 10:00:00|G1|王建国||"}}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });

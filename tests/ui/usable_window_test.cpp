@@ -291,7 +291,7 @@ void UsableWindowTest::qtTextsAreChinese() {
     QLineEdit edit;
     std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
     QVERIFY(!menu->actions().isEmpty());
-    QVERIFY(menu->actions().first()->text().contains(QStringLiteral("撤销")));
+    QVERIFY(menu->actions().first()->text().startsWith(QStringLiteral("撤消")));
 }
 
 int main(int argc, char** argv) {
