@@ -130,10 +130,14 @@ class ServiceClient {
     std::string FormatQueueTrainDate(const std::string& timeValue) const;
 
     // Order lookup and cancellation. QueryUnfinishedOrders: "成功", "无结果" or
-    // kNetworkFailure; QueryOrders gives the answer's text (empty without one).
+    // kNetworkFailure. QueryOrders appends the tickets of the orders made between the two
+    // days (yyyy-MM-dd): what ParseOrderList returns, or kNetworkFailure.
     std::string QueryUnfinishedOrders(std::string& answerText);
     std::string CancelUnfinishedOrder(const std::string& sequenceNo);
-    std::string QueryOrders(const std::string& startDate, const std::string& endDate);
+    std::string QueryOrders(const std::string& startDate, const std::string& endDate,
+                            std::vector<FinishedOrderRecord>& orders);
+    // The address of the service's payment page for an unpaid order, under the service base.
+    std::string PaymentPageUrl(const std::string& sequenceNo) const;
 
     // Proxy list download into Proxies: "成功", "失败" (no entry) or kNetworkFailure.
     std::string FetchProxyList();

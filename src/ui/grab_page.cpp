@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "grab/grab_engine.h"
+#include "ui/key_action.h"
 #include "ui/message_box.h"
 #include "ui/widget_placing.h"
 #include "ui/window_grab_host.h"
@@ -75,6 +76,7 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, QDate today, int st
     picture->setScaledContents(true);
 
     connect(deleteTaskButton_, &QPushButton::clicked, this, &GrabPage::OnDeleteTaskClicked);
+    OnKeys(grabList_, {Qt::Key_Delete}, [this] { OnDeleteTaskClicked(); });
     connect(startButton_, &QPushButton::clicked, this, &GrabPage::OnStartClicked);
     connect(stopButton_, &QPushButton::clicked, this, &GrabPage::OnStopClicked);
     connect(proxyCheck_, &QCheckBox::clicked, this, &GrabPage::OnProxyCheckClicked);

@@ -11,6 +11,7 @@
 #include "service/service_client.h"
 #include "transport/date_time.h"
 #include "transport/text.h"
+#include "ui/key_action.h"
 #include "ui/message_box.h"
 #include "ui/results_grid.h"
 #include "ui/run_then_on_page.h"
@@ -60,6 +61,7 @@ QueryPage::QueryPage(ServiceClient& client, QDate today, QTabWidget* tabs)
     new StationSearch(client_, toEdit_, toList_);
     connect(queryButton_, &QPushButton::clicked, this, &QueryPage::OnQueryClicked);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, &QueryPage::OnGridDoubleClicked);
+    OnKeys(grid_, {Qt::Key_Return, Qt::Key_Enter}, [this] { OnGridDoubleClicked(); });
 }
 
 std::string QueryPage::TravelDateText() const {
@@ -125,7 +127,7 @@ void QueryPage::ShowTrains(const std::string& result, const std::vector<TrainRec
 
 void QueryPage::OnGridDoubleClicked() {
     const int row = grid_->currentRow();
-    if (row < 0) return;
+    if (row < 1) return;  // row 0 holds the header texts
     OrderSetupInput train;
     train.trainCode = GridCellText(grid_, row, 0);
     train.travelDate = TravelDateText();

@@ -13,6 +13,7 @@
 #include "ui/message_box.h"
 #include "ui/order_record.h"
 #include "ui/run_then_on_page.h"
+#include "ui/service_page_opener.h"
 #include "ui/widget_placing.h"
 
 namespace railgrab {
@@ -70,6 +71,10 @@ void UnfinishedOrderPage::LookUp() {
         [this](const OrderLookup& lookup) { ShowOrder(lookup.result, lookup.answer); });
 }
 
+bool UnfinishedOrderPage::ListsOrder() const {
+    return unfinishedList_->topLevelItemCount() > 0;
+}
+
 void UnfinishedOrderPage::ShowOrder(const std::string& result, const std::string& answer) {
     // A lookup that got no answer says nothing about the order: the one listed stays.
     if (result != "成功" && result != "无结果") return;
@@ -121,6 +126,15 @@ void UnfinishedOrderPage::OnCancelClicked() {
 
 void UnfinishedOrderPage::OnPayClicked() {
     paymentGroup_->show();
+    // The selected order, or the one listed: the account has one unpaid order at a time.
+    const QTreeWidgetItem* order = unfinishedList_->currentItem();
+    if (order == nullptr) order = unfinishedList_->topLevelItem(0);
+    if (order == nullptr) {
+        ShowMessage(this, "没有待支付的订单！");
+        return;
+    }
+    const std::string seq = order->text(0).toStdString();
+    OpenServicePage(this, client_.Settings().serviceBase, client_.PaymentPageUrl(seq));
 }
 
 }  // namespace railgrab

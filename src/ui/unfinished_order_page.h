@@ -25,6 +25,8 @@ class UnfinishedOrderPage final : public QWidget {
 
     // The tab was selected: asks the service for the unpaid order.
     void LookUp();
+    // True while the list shows an unpaid order.
+    bool ListsOrder() const;
 
   private:
     void ShowOrder(const std::string& result, const std::string& answer);
