@@ -30,6 +30,9 @@ class GrabHost {
     virtual void AppendLog(const std::string& line) = 0;
     virtual void ShowAttemptCount(std::int64_t count) = 0;
     virtual void EnableStartButton() = 0;
+    // The 状态 cell (column 8) of the row with identity `key`; a row deleted meanwhile is no
+    // longer there and the text is dropped. The engine limits how often a task's cell changes.
+    virtual void ShowTaskStatus(std::uint64_t key, const std::string& text) = 0;
 };
 
 }  // namespace railgrab

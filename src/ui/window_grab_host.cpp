@@ -93,4 +93,13 @@ void WindowGrabHost::EnableStartButton() {
     if (sink) Post(sink);
 }
 
+void WindowGrabHost::ShowTaskStatus(std::uint64_t key, const std::string& text) {
+    std::function<void(std::uint64_t, const std::string&)> sink;
+    {
+        const std::lock_guard lock(mutex_);
+        sink = sinks_.showTaskStatus;
+    }
+    if (sink) Post([sink, key, text] { sink(key, text); });
+}
+
 }  // namespace railgrab

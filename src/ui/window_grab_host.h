@@ -23,6 +23,7 @@ class WindowGrabHost : public GrabHost {
         std::function<void(const std::string&)> appendLog;
         std::function<void(std::int64_t)> showAttemptCount;
         std::function<void()> enableStartButton;
+        std::function<void(std::uint64_t, const std::string&)> showTaskStatus;
     };
 
     // Window thread: writes run on `receiver`'s thread from now on. Detach before the receiver
@@ -42,6 +43,7 @@ class WindowGrabHost : public GrabHost {
     void AppendLog(const std::string& line) override;
     void ShowAttemptCount(std::int64_t count) override;
     void EnableStartButton() override;
+    void ShowTaskStatus(std::uint64_t key, const std::string& text) override;
 
   private:
     void Post(std::function<void()> work);

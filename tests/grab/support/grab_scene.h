@@ -98,6 +98,13 @@ std::vector<std::string> SceneTaskRow(const ScenePassenger& passenger, const std
 // The scene's scenario: `accounts` accounts with the passengers, captcha tile 1 right.
 railsim::Scenario SceneScenario(const GrabSceneOptions& options);
 
+// One 状态 cell change as the recording window received it.
+struct ShownStatus {
+    std::uint64_t key = 0;
+    std::string text;
+    std::chrono::steady_clock::time_point at;
+};
+
 // The engine's window, recorded. Thread-safe; waits are bounded.
 class RecordingHost : public GrabHost {
   public:
@@ -114,8 +121,12 @@ class RecordingHost : public GrabHost {
     void AppendLog(const std::string& line) override;
     void ShowAttemptCount(std::int64_t count) override;
     void EnableStartButton() override;
+    void ShowTaskStatus(std::uint64_t key, const std::string& text) override;
 
     std::vector<std::string> Log() const;
+    // The status texts shown for the row `key`, in order, and every change with its time.
+    std::vector<std::string> StatusesOf(std::uint64_t key) const;
+    std::vector<ShownStatus> Statuses() const;
     std::vector<std::int64_t> ShownCounts() const;
     int StartButtonEnables() const;
     // Waits until `count` log lines contain `mark`; false after `timeout`.
@@ -133,6 +144,7 @@ class RecordingHost : public GrabHost {
     std::vector<std::string> log_;
     std::vector<std::int64_t> shown_;
     int enables_ = 0;
+    std::vector<ShownStatus> statuses_;
 };
 
 // Polls `done` every 10 ms until it holds or `timeout` passes.
