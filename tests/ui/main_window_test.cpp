@@ -587,6 +587,10 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
                               10000);
     QCOMPARE(orders->topLevelItemCount(), 1);
     QVERIFY(Control<QTimer>(window, "时钟2")->isActive());
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(2);
+    QTRY_COMPARE_WITH_TIMEOUT(ordersCaption->title(), QStringLiteral("当前未完成订单列表"), 10000);
+    QCOMPARE(orders->topLevelItemCount(), 1);
 
     auto* cancel = Control<QPushButton>(window, "超级按钮7");
     QTest::mouseClick(cancel, Qt::LeftButton);
