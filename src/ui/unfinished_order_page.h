@@ -31,6 +31,7 @@ class UnfinishedOrderPage final : public QWidget {
   private:
     void ShowOrder(const std::string& result, const std::string& answer);
     void OnCountdownTick();
+    void StopCountdown();
     void OnCancelClicked();
     void OnPayClicked();
 
