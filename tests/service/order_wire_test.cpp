@@ -168,9 +168,11 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
     EXPECT_EQ(std::string::npos, unfinished.find("orderDBList"));
 
     std::vector<FinishedOrderRecord> orders;
-    EXPECT_EQ("成功", client_->QueryOrders(date, date, orders));
+    // The list goes by the day the order was made (queryType 1): today, before the travel date.
+    EXPECT_EQ("成功", client_->QueryOrders("2000-01-01", date, orders));
     EXPECT_EQ("come_from_flag=my_order&pageIndex=0&pageSize=8&query_where=H&queryStartDate=" +
-                  date + "&queryEndDate=" + date + "&queryType=1&sequeue_train_name=",
+                  std::string("2000-01-01") + "&queryEndDate=" + date +
+                  "&queryType=1&sequeue_train_name=",
               Last("/otn/queryOrder/queryMyOrder").body);
     ASSERT_EQ(1u, orders.size());
     EXPECT_EQ(sequenceNo, orders[0].sequenceNo);
