@@ -2,6 +2,11 @@
 
 #include <httplib.h>
 
+#include <algorithm>
+#include <chrono>
+#include <thread>
+#include <vector>
+
 #include "sim_fixture.h"
 
 namespace railsim::test {
@@ -68,14 +73,25 @@ TEST_F(FaultTest, EachFaultKindOnce) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault.kind);
+        const std::size_t before = sim->Events().size();
         sim->InjectFault(path, c.fault);
         SimClient client = Client();
         c.check(client.Post(path, "_json_att="));
         // The fault was for one request only.
         EXPECT_NE(client.Post(path, "_json_att=").body.find(R"("flag":false)"), std::string::npos);
-        EXPECT_EQ(
-            sim->Events().at(sim->Events().size() - 2).outcome.rfind("fault " + c.fault.kind, 0),
-            0u);
+        // A dropped connection is logged once it is dropped, which may come after the next
+        // request is logged: the faulted request is the one that arrived first.
+        std::vector<railsim::Event> added;
+        for (int i = 0; i < 500 && added.size() < 2; ++i) {
+            const std::vector<railsim::Event> events = sim->Events();
+            added.assign(events.begin() + static_cast<std::ptrdiff_t>(before), events.end());
+            if (added.size() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        ASSERT_EQ(added.size(), 2u);
+        const auto first = std::min_element(
+            added.begin(), added.end(),
+            [](const railsim::Event& a, const railsim::Event& b) { return a.timeUs < b.timeUs; });
+        EXPECT_EQ(first->outcome.rfind("fault " + c.fault.kind, 0), 0u) << first->outcome;
     }
 }
 
