@@ -14,6 +14,8 @@ const char* StateName(OrderState state) {
             return "queued";
         case OrderState::kUnpaid:
             return "unpaid";
+        case OrderState::kPaid:
+            return "paid";
         case OrderState::kCancelled:
             return "cancelled";
         case OrderState::kExpired:
@@ -28,6 +30,8 @@ const char* TicketStatusName(OrderState state) {
     switch (state) {
         case OrderState::kUnpaid:
             return "待支付";
+        case OrderState::kPaid:
+            return "已支付";
         case OrderState::kExpired:
             return "超时未支付";
         default:

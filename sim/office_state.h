@@ -58,7 +58,7 @@ struct Session {
     std::deque<std::string> pageOrder;       // oldest first, to bound `pages`
 };
 
-enum class OrderState { kQueued, kUnpaid, kCancelled, kExpired, kRefused };
+enum class OrderState { kQueued, kUnpaid, kPaid, kCancelled, kExpired, kRefused };
 
 struct Order {
     std::string sequenceNo;

@@ -73,6 +73,8 @@ const std::map<std::string, std::pair<TicketOffice::Handler, bool>>& TicketOffic
         {"/otn/queryOrder/queryMyOrderNoComplete", {&TicketOffice::UnfinishedOrders, true}},
         {"/otn/queryOrder/cancelNoCompleteMyOrder", {&TicketOffice::CancelOrder, true}},
         {"/otn/queryOrder/queryMyOrder", {&TicketOffice::MyOrders, true}},
+        {"/otn/payOrder/init", {&TicketOffice::PaymentPage, false}},
+        {"/otn/payOrder/paySubmit", {&TicketOffice::PayOrder, false}},
     };
     return routes;
 }

@@ -95,6 +95,11 @@ class TicketOffice {
     ServiceReply CancelOrder(const ServiceCall& call, Session* session);
     ServiceReply MyOrders(const ServiceCall& call, Session* session);
 
+    // office_payment.cpp
+    Order* UnpaidOrder(const std::string& sequenceNo);
+    ServiceReply PaymentPage(const ServiceCall& call, Session* session);
+    ServiceReply PayOrder(const ServiceCall& call, Session* session);
+
     static const std::map<std::string, std::pair<Handler, bool>>& Routes();
 
     mutable std::mutex mutex_;

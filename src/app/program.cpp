@@ -2,8 +2,10 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QLibraryInfo>
 #include <QPixmap>
 #include <QTimer>
+#include <QTranslator>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -23,6 +25,16 @@ void UseCjkFont(QApplication& app) {
     app.setStyle(QStringLiteral("Fusion"));
 }
 
+bool UseChineseQtTexts(QApplication& app) {
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QStringLiteral("qtbase_zh_CN"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        return false;
+    }
+    translator->setParent(&app);  // installed for the program's whole life
+    return QCoreApplication::installTranslator(translator.release());
+}
+
 int RunProgram(QApplication& app, int argc, char** argv) {
     ProgramOptions options;
     std::string error;
@@ -31,6 +43,7 @@ int RunProgram(QApplication& app, int argc, char** argv) {
         return 2;
     }
     UseCjkFont(app);
+    UseChineseQtTexts(app);
 
     // The client, the host and the engine are shared with worker and pool threads that nobody
     // waits for; they stay alive until the process ends (see EndProgram).

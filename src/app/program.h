@@ -23,4 +23,8 @@ int RunProgram(QApplication& app, int argc, char** argv);
 // Every text of the program is Chinese: use a CJK font that the system ships.
 void UseCjkFont(QApplication& app);
 
+// Qt's own texts (the buttons of message boxes, the edit boxes' menus) in Chinese, from the
+// system's Qt translations; false when they are not installed, and Qt keeps its English.
+bool UseChineseQtTexts(QApplication& app);
+
 }  // namespace railgrab

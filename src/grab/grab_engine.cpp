@@ -5,6 +5,7 @@
 
 #include "grab/engine_state.h"
 #include "grab/grab_launcher.h"
+#include "grab/stop_workers.h"
 
 namespace railgrab {
 
@@ -32,11 +33,11 @@ void GrabEngine::StartGrabbing() {
 }
 
 void GrabEngine::StopAllWorkers() {
-    state_->registry.StopAllWorkers();
+    StopEveryWorker(*state_);
 }
 
 void GrabEngine::StopTask(std::uint64_t key) {
-    state_->registry.StopTask(key);
+    ShowStopped(*state_->host, state_->registry.StopTask(key));
 }
 
 bool GrabEngine::TaskRunning(std::uint64_t key) const {

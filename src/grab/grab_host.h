@@ -44,6 +44,9 @@ class GrabHost {
     virtual void ReportPurchase(const PurchaseReport& report) = 0;
     // The service no longer knows the login: called once per login, after the log line.
     virtual void ReportSessionExpired() = 0;
+    // The 状态 cell (column 8) of the row with identity `key`; a row deleted meanwhile is no
+    // longer there and the text is dropped. The engine limits how often a task's cell changes.
+    virtual void ShowTaskStatus(std::uint64_t key, const std::string& text) = 0;
 };
 
 }  // namespace railgrab

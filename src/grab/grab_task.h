@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grab/order_context.h"
+#include "grab/task_status.h"
 
 namespace railgrab {
 
@@ -32,6 +33,9 @@ struct GrabTask {
     std::mutex orderLock;
     // Set once an order went through or may have been queued: no worker orders again.
     std::atomic<bool> ordered{false};
+    // Grab queries made for the task by all its workers, and what its row says.
+    std::atomic<std::int64_t> queries{0};
+    TaskStatus status;
 };
 
 }  // namespace railgrab

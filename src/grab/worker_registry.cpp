@@ -1,6 +1,16 @@
 #include "grab/worker_registry.h"
 
+#include <algorithm>
+
 namespace railgrab {
+
+namespace {
+
+void AddOnce(WorkerRegistry::TaskList& tasks, const std::shared_ptr<GrabTask>& task) {
+    if (task && std::find(tasks.begin(), tasks.end(), task) == tasks.end()) tasks.push_back(task);
+}
+
+}  // namespace
 
 std::uint64_t WorkerRegistry::Generation() const {
     const std::lock_guard lock(mutex_);
@@ -15,22 +25,33 @@ bool WorkerRegistry::RegisterWorker(const std::shared_ptr<Worker>& worker,
     return true;
 }
 
-void WorkerRegistry::StopAllWorkers() {
+WorkerRegistry::TaskList WorkerRegistry::StopAllWorkers() {
     const std::lock_guard lock(mutex_);
-    for (const auto& worker : proxy_) worker->stop.request_stop();
-    for (const auto& worker : direct_) worker->stop.request_stop();
+    TaskList stopped;
+    for (const WorkerList* list : {&proxy_, &direct_}) {
+        for (const auto& worker : *list) {
+            worker->stop.request_stop();
+            AddOnce(stopped, worker->task);
+        }
+    }
     proxy_.clear();
     direct_.clear();
     ++generation_;
+    return stopped;
 }
 
-void WorkerRegistry::StopTask(std::uint64_t key) {
+WorkerRegistry::TaskList WorkerRegistry::StopTask(std::uint64_t key) {
     const std::lock_guard lock(mutex_);
+    TaskList stopped;
     for (const WorkerList* list : {&proxy_, &direct_}) {
         for (const auto& worker : *list) {
-            if (worker->task && worker->task->key == key) worker->task->stop.request_stop();
+            if (worker->task && worker->task->key == key) {
+                worker->task->stop.request_stop();
+                AddOnce(stopped, worker->task);
+            }
         }
     }
+    return stopped;
 }
 
 bool WorkerRegistry::TaskRunning(std::uint64_t key) const {

@@ -32,6 +32,7 @@ inline bool StopRequested(const Worker& worker) {
 class WorkerRegistry {
   public:
     using WorkerList = std::vector<std::shared_ptr<Worker>>;
+    using TaskList = std::vector<std::shared_ptr<GrabTask>>;
 
     std::uint64_t Generation() const;
 
@@ -40,12 +41,13 @@ class WorkerRegistry {
     bool RegisterWorker(const std::shared_ptr<Worker>& worker, std::uint64_t generation);
 
     // Sets the stop flag of every listed worker (proxy workers first), empties both lists and
-    // raises the generation. Never waits for a worker; callable from any thread.
-    void StopAllWorkers();
+    // raises the generation. Never waits for a worker; callable from any thread. Returns the
+    // tasks of the stopped workers, each once.
+    TaskList StopAllWorkers();
 
     // Stops the tasks with the window's row identity `key`, in every launch still listed: the
-    // row is being deleted. The lists stay as they are.
-    void StopTask(std::uint64_t key);
+    // row is being deleted. The lists stay as they are. Returns the stopped tasks, each once.
+    TaskList StopTask(std::uint64_t key);
     // Whether a listed worker of a task with that identity is still running and not stopped.
     bool TaskRunning(std::uint64_t key) const;
 

@@ -82,6 +82,12 @@ std::string JudgeQueueCount(std::string_view answer);
 // queryOrderWaitTime: the order number when it is a quoted text, else empty.
 std::string OrderIdOf(std::string_view answer);
 
+// Read from an order-list answer that holds neither a list nor a message.
+inline constexpr const char* kUnreadableOrderList = "订单查询失败，服务器返回的内容无法识别";
+// queryMyOrder: appends one record per ticket of every order listed. "成功" (an empty list
+// included), the service's message, or kUnreadableOrderList.
+std::string ParseOrderList(std::string_view answer, std::vector<FinishedOrderRecord>& orders);
+
 // Proxy-list answer: one entry per line (LF or CR LF), no entry for a final line break.
 std::vector<std::string> ParseProxyList(std::string_view answer);
 

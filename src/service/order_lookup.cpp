@@ -20,12 +20,24 @@ std::string ServiceClient::CancelUnfinishedOrder(const std::string& sequenceNo) 
     return answer.body.find("status\":true") != std::string::npos ? "成功" : "失败";
 }
 
-std::string ServiceClient::QueryOrders(const std::string& startDate, const std::string& endDate) {
+std::string ServiceClient::QueryOrders(const std::string& startDate, const std::string& endDate,
+                                       std::vector<FinishedOrderRecord>& orders) {
     // "sequeue_train_name" is the service's own spelling of the key.
-    return PostForm(settings_, SessionCookies, "/otn/queryOrder/queryMyOrder",
-                    "come_from_flag=my_order&pageIndex=0&pageSize=8&query_where=H&queryStartDate=" +
-                        startDate + "&queryEndDate=" + endDate + "&queryType=1&sequeue_train_name=")
-        .body;
+    const WebAnswer answer = PostForm(
+        settings_, SessionCookies, "/otn/queryOrder/queryMyOrder",
+        "come_from_flag=my_order&pageIndex=0&pageSize=8&query_where=H&queryStartDate=" + startDate +
+            "&queryEndDate=" + endDate + "&queryType=1&sequeue_train_name=");
+    if (!answer.answered) return kNetworkFailure;
+    return ParseOrderList(answer.body, orders);
+}
+
+std::string ServiceClient::PaymentPageUrl(const std::string& sequenceNo) const {
+    // An order number is letters and digits; anything else would change the address.
+    std::string number;
+    for (const char c : sequenceNo) {
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) number += c;
+    }
+    return settings_.serviceBase + "/otn/payOrder/init?sequence_no=" + number;
 }
 
 }  // namespace railgrab

@@ -55,4 +55,20 @@ struct PassengerRecord {
     std::string mobile_no;
 };
 
+// One ticket of the account's order list (queryMyOrder), the service's texts unchanged.
+struct FinishedOrderRecord {
+    std::string sequenceNo;
+    std::string orderDate;  // "2019-01-05 13:50:31"
+    std::string trainDate;  // departure, "2019-02-01 09:00"
+    std::string trainCode;
+    std::string fromStation;
+    std::string toStation;
+    std::string passengerName;
+    std::string seatClass;  // "二等座"
+    std::string coachName;  // "05"
+    std::string seatName;   // "09A号"
+    std::string price;      // yuan, "553.0"
+    std::string state;      // "已支付"
+};
+
 }  // namespace railgrab

@@ -26,6 +26,10 @@ struct ServiceSettings {
 // connection, a time-out, a body cut short or too long): the service may or may not have seen
 // the request. Distinct from every text the methods give for an answer, even an empty one.
 inline constexpr const char* kNetworkFailure = "网络错误，请稍后重试";
+// The service's two answers to too many queries from one address: its busy message, and (from
+// QueryTicketsForGrab) an answer with no body at all.
+inline constexpr const char* kBusyQueryAnswer = "网络可能存在问题，请您重试一下！";
+inline constexpr const char* kEmptyQueryAnswer = "空白应答";
 
 // What the order steps report when the service no longer knows the login (checkUser's
 // {"flag":false}, or the service's own message of that text): only a new login helps.
@@ -83,7 +87,7 @@ class ServiceClient {
 
     // Remaining tickets. QueryTickets: "成功" (also with no train), the service's message,
     // kUnreadableTicketAnswer or kNetworkFailure. QueryTicketsForGrab: "成功", the service's
-    // message, "错误" (no such train), "代理不存在" or kNetworkFailure.
+    // message, "错误" (no such train), kEmptyQueryAnswer, "代理不存在" or kNetworkFailure.
     std::string QueryTickets(bool student, const std::string& date, std::string& from,
                              std::string& to, std::vector<TrainRecord>& trains);
     std::string QueryTicketsForGrab(bool student, const std::string& date, std::string& from,
@@ -130,10 +134,14 @@ class ServiceClient {
     std::string FormatQueueTrainDate(const std::string& timeValue) const;
 
     // Order lookup and cancellation. QueryUnfinishedOrders: "成功", "无结果" or
-    // kNetworkFailure; QueryOrders gives the answer's text (empty without one).
+    // kNetworkFailure. QueryOrders appends the tickets of the orders made between the two
+    // days (yyyy-MM-dd): what ParseOrderList returns, or kNetworkFailure.
     std::string QueryUnfinishedOrders(std::string& answerText);
     std::string CancelUnfinishedOrder(const std::string& sequenceNo);
-    std::string QueryOrders(const std::string& startDate, const std::string& endDate);
+    std::string QueryOrders(const std::string& startDate, const std::string& endDate,
+                            std::vector<FinishedOrderRecord>& orders);
+    // The address of the service's payment page for an unpaid order, under the service base.
+    std::string PaymentPageUrl(const std::string& sequenceNo) const;
 
     // Proxy list download into Proxies: "成功", "失败" (no entry) or kNetworkFailure.
     std::string FetchProxyList();

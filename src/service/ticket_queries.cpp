@@ -57,6 +57,7 @@ std::string ServiceClient::QueryTicketsForGrab(bool student, const std::string& 
     // The order sequence that may follow runs on the cookies of this latest query. Each text
     // is read or replaced under its own lock.
     OrderCookies.Replace(SessionCookies.Read());
+    if (answer.body.empty()) return kEmptyQueryAnswer;
     return outcome == GrabParseOutcome::Found ? "成功" : "错误";
 }
 

@@ -102,9 +102,9 @@ void CaptchaPanel::TakeLoginAnswer(bool ok, const std::string& message) {
             refreshButton_->setEnabled(true);
         });
     } else {
-        // A refused account or password changes nothing and shows nothing; a login that got
-        // no answer says so, since the user would otherwise wait for one.
-        if (message == kNetworkFailure) ShowMessage(this, message);
+        // A refused account or password keeps the picks for another try, and the service's
+        // reason (a wrong password, a locked account) or the missing answer is told.
+        ShowMessage(this, message.empty() ? "登录失败，请重试" : message);
         confirmButton_->setEnabled(true);
     }
 }

@@ -1,10 +1,19 @@
 #include "ui/contact_list.h"
 
 #include "service/service_client.h"
+#include "ui/message_box.h"
 #include "ui/run_then_on_page.h"
 #include "ui/widget_placing.h"
 
 namespace railgrab {
+namespace {
+
+struct PassengerLoad {
+    std::string result;
+    std::vector<PassengerRecord> passengers;
+};
+
+}  // namespace
 
 ContactList::ContactList(ServiceClient& client, QWidget* accountGroup)
     : QTreeWidget(accountGroup), client_(client) {
@@ -24,11 +33,20 @@ void ContactList::Load() {
     RunThenOnPage(
         this,
         [client] {
-            std::vector<PassengerRecord> passengers;
-            client->LoadPassengers(passengers);
-            return passengers;
+            PassengerLoad load;
+            load.result = client->LoadPassengers(load.passengers);
+            return load;
         },
-        [this](std::vector<PassengerRecord> passengers) { Fill(std::move(passengers)); });
+        [this](PassengerLoad load) {
+            // An empty list needs a reason, or the user would take it for an account without
+            // passengers.
+            if (load.result == kNetworkFailure) {
+                ShowMessage(this, "网络错误，乘车人加载失败");
+            } else if (load.result != "成功") {
+                ShowMessage(this, "乘车人加载失败：" + load.result);
+            }
+            Fill(std::move(load.passengers));
+        });
 }
 
 void ContactList::Fill(std::vector<PassengerRecord> passengers) {

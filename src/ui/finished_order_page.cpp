@@ -7,12 +7,18 @@
 
 #include "service/service_client.h"
 #include "transport/date_time.h"
-#include "ui/order_record.h"
+#include "ui/finished_order_rows.h"
+#include "ui/message_box.h"
 #include "ui/run_then_on_page.h"
 #include "ui/widget_placing.h"
 
 namespace railgrab {
 namespace {
+
+struct OrderListAnswer {
+    std::string result;
+    std::vector<FinishedOrderRecord> orders;
+};
 
 std::string DateText(const QDate& date) {
     DateTimeValue value;
@@ -28,24 +34,51 @@ FinishedOrderPage::FinishedOrderPage(ServiceClient& client, QTabWidget* tabs)
     : QWidget(AddCanvasTab(tabs, "已完成订单", "这里查询已完成订单")), client_(client) {
     setObjectName(QStringLiteral("FinishedOrderPage"));
     AlignCanvas(tabs, this);
-    auto* group = PlaceGroup(this, "分组框9", 0, 40, 728, 448, "当前未完成订单列表");
-    PlaceLabel(group, "透明标签18", 32, 32, 57, 24, "起始时间：");
-    startDate_ = PlaceDatePicker(group, "日期框3", 99, 33, 112, 24);
-    PlaceLabel(group, "透明标签19", 256, 32, 57, 24, "结束时间：");
-    endDate_ = PlaceDatePicker(group, "日期框4", 323, 33, 112, 24);
-    auto* finished = Place<QTreeWidget>(group, "超级列表框4", 0, 72, 728, 368);
-    SetUpReportColumns(finished, OrderListColumns());
-    auto* queryButton = PlaceButton(this, "超级按钮9", 481, 67, 89, 32, "查询订单");
-    connect(queryButton, &QPushButton::clicked, this, &FinishedOrderPage::OnQueryClicked);
+    group_ = PlaceGroup(this, "分组框9", 0, 40, 728, 448, "当前未完成订单列表");
+    PlaceLabel(group_, "透明标签18", 32, 32, 57, 24, "起始时间：");
+    startDate_ = PlaceDatePicker(group_, "日期框3", 99, 33, 112, 24);
+    PlaceLabel(group_, "透明标签19", 256, 32, 57, 24, "结束时间：");
+    endDate_ = PlaceDatePicker(group_, "日期框4", 323, 33, 112, 24);
+    orderList_ = Place<QTreeWidget>(group_, "超级列表框4", 0, 72, 728, 368);
+    SetUpReportColumns(orderList_, FinishedOrderColumns());
+    queryButton_ = PlaceButton(this, "超级按钮9", 481, 67, 89, 32, "查询订单");
+    connect(queryButton_, &QPushButton::clicked, this, &FinishedOrderPage::OnQueryClicked);
 }
 
 void FinishedOrderPage::OnQueryClicked() {
     const std::string start = DateText(startDate_->date());
     const std::string end = DateText(endDate_->date());
     ServiceClient* client = &client_;
-    RunThenOnPage(
-        this, [client, start, end] { return client->QueryOrders(start, end); },
-        [](const std::string&) {});
+    queryButton_->setEnabled(false);
+    const bool started = RunThenOnPage(
+        this,
+        [client, start, end] {
+            OrderListAnswer answer;
+            answer.result = client->QueryOrders(start, end, answer.orders);
+            return answer;
+        },
+        [this](const OrderListAnswer& answer) { ShowOrders(answer.result, answer.orders); });
+    if (!started) queryButton_->setEnabled(true);
+}
+
+void FinishedOrderPage::ShowOrders(const std::string& result,
+                                   const std::vector<FinishedOrderRecord>& orders) {
+    queryButton_->setEnabled(true);
+    if (result != "成功") {
+        ShowMessage(this, "订单查询失败：" + result);
+        return;
+    }
+    orderList_->clear();
+    for (const FinishedOrderRecord& order : orders) {
+        QStringList cells;
+        for (const std::string& cell : FinishedOrderCells(order)) {
+            cells << QString::fromStdString(cell);
+        }
+        orderList_->addTopLevelItem(new QTreeWidgetItem(cells));
+    }
+    group_->setTitle(QString::fromStdString(
+        orders.empty() ? "所选时间内没有订单"
+                       : "已完成订单列表（共" + std::to_string(orders.size()) + "张车票）"));
 }
 
 }  // namespace railgrab

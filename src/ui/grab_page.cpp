@@ -7,11 +7,13 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextCursor>
+#include <QTime>
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
 
 #include "grab/grab_engine.h"
+#include "ui/key_action.h"
 #include "ui/message_box.h"
 #include "ui/widget_placing.h"
 #include "ui/window_grab_host.h"
@@ -23,6 +25,7 @@ namespace {
 // Each row carries an identity of its own, so that the engine's tasks stay tied to their row
 // while rows above it come and go.
 constexpr int kTaskKeyRole = Qt::UserRole;
+constexpr int kStatusColumn = 8;  // 状态
 
 std::uint64_t TaskKeyOf(const QTreeWidgetItem* item) {
     return item->data(0, kTaskKeyRole).toULongLong();
@@ -75,14 +78,17 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, QDate today, int st
     picture->setScaledContents(true);
 
     connect(deleteTaskButton_, &QPushButton::clicked, this, &GrabPage::OnDeleteTaskClicked);
+    OnKeys(grabList_, {Qt::Key_Delete}, [this] { OnDeleteTaskClicked(); });
     connect(startButton_, &QPushButton::clicked, this, &GrabPage::OnStartClicked);
     connect(stopButton_, &QPushButton::clicked, this, &GrabPage::OnStopClicked);
     connect(proxyCheck_, &QCheckBox::clicked, this, &GrabPage::OnProxyCheckClicked);
     connect(proxyCount_, &QLineEdit::textChanged, this, &GrabPage::PublishGrabControls);
     connect(proxyCheck_, &QCheckBox::toggled, this, &GrabPage::PublishGrabControls);
-    host_.Attach(this, {[this](const std::string& line) { AppendLog(line); },
-                        [this](std::int64_t count) { ShowAttemptCount(count); },
-                        [this] { startButton_->setEnabled(true); }});
+    host_.Attach(
+        this, {[this](const std::string& line) { AppendLog(line); },
+               [this](std::int64_t count) { ShowAttemptCount(count); },
+               [this] { startButton_->setEnabled(true); },
+               [this](std::uint64_t key, const std::string& text) { ShowTaskStatus(key, text); }});
     PublishGrabControls();
 }
 
@@ -91,8 +97,10 @@ GrabPage::~GrabPage() {
 }
 
 void GrabPage::AppendLog(const std::string& text) {
-    // Log lines end in CR LF; the text box wants plain line feeds.
-    QString line = QString::fromStdString(text);
+    // Log lines end in CR LF; the text box wants plain line feeds. Each line carries the time
+    // it reached the window, whoever wrote it.
+    QString line =
+        QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + QString::fromStdString(text);
     line.remove(QLatin1Char('\r'));
     log_->moveCursor(QTextCursor::End);
     log_->insertPlainText(line);
@@ -104,6 +112,16 @@ void GrabPage::ShowAttemptCount(std::int64_t count) {
     // arrive out of order.
     const auto now = std::max(count, engine_.AttemptCount());
     attemptLabel_->setText(QStringLiteral("尝试次数：") + QString::number(now));
+}
+
+void GrabPage::ShowTaskStatus(std::uint64_t key, const std::string& text) {
+    for (int r = 0; r < grabList_->topLevelItemCount(); ++r) {
+        QTreeWidgetItem* item = grabList_->topLevelItem(r);
+        if (TaskKeyOf(item) == key) {
+            item->setText(kStatusColumn, QString::fromStdString(text));
+            return;
+        }
+    }
 }
 
 void GrabPage::PublishGrabControls() {

@@ -46,6 +46,7 @@ class GrabPage final : public QWidget {
     void OnStopClicked();
     void OnProxyCheckClicked();
     void ShowAttemptCount(std::int64_t count);
+    void ShowTaskStatus(std::uint64_t key, const std::string& text);
     void PublishGrabControls();
 
     GrabEngine& engine_;

@@ -31,6 +31,10 @@ LoginPanel::LoginPanel(ServiceClient& client, QWidget* window)
     loginButton_ = PlaceButton(this, "超级按钮1", 80, 128, 96, 32, "登录Tiellen");
     PlaceLabel(this, "透明标签3", 7, 183, 80, 16, "常用联系人");
     connect(loginButton_, &QPushButton::clicked, this, &LoginPanel::OnLoginClicked);
+    // Enter in either box is the login click; the boxes are locked once logged in.
+    for (QLineEdit* box : {accountEdit_, passwordEdit_}) {
+        connect(box, &QLineEdit::returnPressed, this, &LoginPanel::OnLoginClicked);
+    }
 }
 
 bool LoginPanel::LoggedIn() const {

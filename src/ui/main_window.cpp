@@ -1,11 +1,13 @@
 #include "ui/main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDateTime>
 #include <QDateTimeEdit>
 #include <QTabWidget>
 #include <QTimer>
 
+#include "grab/grab_engine.h"
 #include "ui/captcha_panel.h"
 #include "ui/contact_list.h"
 #include "ui/desktop_notifier.h"
@@ -23,14 +25,21 @@
 #include "ui/window_grab_host.h"
 
 namespace railgrab {
+namespace {
+
+constexpr QSize kStartSize(1083, 542);
+
+}  // namespace
 
 MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost& host,
                        UiTimings timings)
-    : host_(host) {
+    : engine_(engine), host_(host) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Tiellen购票软件 当前版本：V2.0"));
-    setGeometry(50, 50, 1083, 542);
-    setFixedSize(1083, 542);
+    setGeometry(50, 50, kStartSize.width(), kStartSize.height());
+    // The controls have their places from the window definition: the window grows from its
+    // starting size, never below it.
+    setMinimumSize(kStartSize);
 
     const QDateTime created = QDateTime::currentDateTime();
     loginPanel_ = new LoginPanel(client, this);
@@ -49,6 +58,7 @@ MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost
     titleClock_ = NamedTimer(this, "时钟1");
     titleClock_->start(1000);
     cover_ = new StartupCover(client, timings.startupTickMs, this);  // last, so it lies on top
+    anchors_.Capture(this);
 
     notifier_ = new DesktopNotifier(this);
 
@@ -76,6 +86,25 @@ void MainWindow::ConnectPages() {
 
     connect(queryPage_, &QueryPage::orderSetupWanted, this, &MainWindow::OpenOrderSetup);
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::OnTabChanged);
+}
+
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    anchors_.Apply(size() - kStartSize);
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    std::string question;
+    if (engine_.RunningWorkers() > 0) {
+        question = "正在抢票，确定停止抢票并退出吗？";
+    } else if (unfinishedPage_->ListsOrder()) {
+        question = "还有未支付的订单，确定退出吗？";
+    }
+    if (!question.empty() && !AskToConfirm(this, question)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void MainWindow::OnTitleClockTick() {

@@ -4,6 +4,7 @@
 
 #include "grab/grab_host.h"
 #include "ui/ui_timings.h"
+#include "ui/window_anchors.h"
 
 class QTabWidget;
 class QTimer;
@@ -41,6 +42,12 @@ class MainWindow final : public QWidget {
     // The start-up cover has been removed; the window is usable.
     void startupFinished();
 
+  protected:
+    // The controls along the right and bottom edges follow the window's size.
+    void resizeEvent(QResizeEvent* event) override;
+    // Closing while workers grab or an order waits for payment asks first.
+    void closeEvent(QCloseEvent* event) override;
+
   private:
     void ConnectPages();
     void OnTitleClockTick();
@@ -49,6 +56,8 @@ class MainWindow final : public QWidget {
     void OnPurchaseReported(const PurchaseReport& report);
     void OnSessionExpired();
 
+    GrabEngine& engine_;
+    WindowAnchors anchors_;
     LoginPanel* loginPanel_ = nullptr;               // 分组框1
     ContactList* contacts_ = nullptr;                // 超级列表框1
     QTabWidget* tabs_ = nullptr;                     // 高级选择夹1

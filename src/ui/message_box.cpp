@@ -24,13 +24,19 @@ void ShowMessage(QWidget* parent, const std::string& text) {
         sink(text);
         return;
     }
-    QMessageBox::information(parent, QStringLiteral("提示"), QString::fromStdString(text));
+    // Service texts may carry markup ("<a href=...>"): shown as the characters they are.
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QString::fromStdString(text),
+                    QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 bool AskToConfirm(QWidget* parent, const std::string& question) {
     if (const auto& answer = Answer()) return answer(question);
-    return QMessageBox::question(parent, QStringLiteral("提示"),
-                                 QString::fromStdString(question)) == QMessageBox::Yes;
+    QMessageBox box(QMessageBox::Question, QStringLiteral("提示"), QString::fromStdString(question),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setTextFormat(Qt::PlainText);
+    return box.exec() == QMessageBox::Yes;
 }
 
 void SetMessageSinkForTesting(std::function<void(const std::string&)> sink) {

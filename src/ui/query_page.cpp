@@ -11,6 +11,7 @@
 #include "service/service_client.h"
 #include "transport/date_time.h"
 #include "transport/text.h"
+#include "ui/key_action.h"
 #include "ui/message_box.h"
 #include "ui/results_grid.h"
 #include "ui/run_then_on_page.h"
@@ -53,6 +54,7 @@ QueryPage::QueryPage(ServiceClient& client, QDate today, QTabWidget* tabs)
     queryButton_ = PlaceButton(this, "超级按钮4", 646, 38, 58, 45, "车票\n查询");
     resultGroup_ = PlaceGroup(this, "分组框2", 2, 88, 814, 408, "列车查询结果");
     grid_ = Place<QTableWidget>(resultGroup_, "高级表格1", 1, 18, 813, 383);
+    gridCaption_ = resultGroup_->title();
     SetUpGridHeader(grid_);
 
     // Each owned by its edit box.
@@ -60,6 +62,7 @@ QueryPage::QueryPage(ServiceClient& client, QDate today, QTabWidget* tabs)
     new StationSearch(client_, toEdit_, toList_);
     connect(queryButton_, &QPushButton::clicked, this, &QueryPage::OnQueryClicked);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, &QueryPage::OnGridDoubleClicked);
+    OnKeys(grid_, {Qt::Key_Return, Qt::Key_Enter}, [this] { OnGridDoubleClicked(); });
 }
 
 std::string QueryPage::TravelDateText() const {
@@ -100,35 +103,39 @@ void QueryPage::OnQueryClicked() {
         answer.result = client->QueryTickets(student, date, from, to, answer.trains);
         return answer;
     };
-    const bool started = RunThenOnPage(this, query, [this, caption](const QueryAnswer& answer) {
-        ShowTrains(answer.result, answer.trains, caption);
-    });
+    const bool started =
+        RunThenOnPage(this, query, [this, date, caption](const QueryAnswer& answer) {
+            ShowTrains(answer.result, answer.trains, date, caption);
+        });
     if (!started) {
-        resultGroup_->setTitle(QStringLiteral("查询结果"));
+        resultGroup_->setTitle(gridCaption_);
         queryButton_->setEnabled(true);
     }
 }
 
 void QueryPage::ShowTrains(const std::string& result, const std::vector<TrainRecord>& trains,
-                           const std::string& caption) {
+                           const std::string& date, const std::string& caption) {
     if (result != "成功") {
-        resultGroup_->setTitle(QStringLiteral("查询结果"));
-        ShowMessage(this, result);
+        // The grid still shows the trains of the last query that answered, under its caption.
+        resultGroup_->setTitle(gridCaption_);
+        ShowMessage(this, result == kNetworkFailure ? "网络错误，查询失败，请稍后重试" : result);
     } else {
         ResetGridForQuery(grid_);
         for (const TrainRecord& train : trains) AppendTrainRow(grid_, train);
-        resultGroup_->setTitle(QString::fromStdString(caption + "(共查询到" +
-                                                      std::to_string(trains.size()) + "趟列车)"));
+        gridDate_ = date;
+        gridCaption_ = QString::fromStdString(caption + "(共查询到" +
+                                              std::to_string(trains.size()) + "趟列车)");
+        resultGroup_->setTitle(gridCaption_);
     }
     queryButton_->setEnabled(true);
 }
 
 void QueryPage::OnGridDoubleClicked() {
     const int row = grid_->currentRow();
-    if (row < 0) return;
+    if (row < 1) return;  // row 0 holds the header texts
     OrderSetupInput train;
     train.trainCode = GridCellText(grid_, row, 0);
-    train.travelDate = TravelDateText();
+    train.travelDate = gridDate_;
     train.fromCell = GridCellText(grid_, row, 1);
     train.toCell = GridCellText(grid_, row, 2);
     emit orderSetupWanted(train);

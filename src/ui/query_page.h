@@ -40,7 +40,7 @@ class QueryPage final : public QWidget {
   private:
     void OnQueryClicked();
     void ShowTrains(const std::string& result, const std::vector<TrainRecord>& trains,
-                    const std::string& caption);
+                    const std::string& date, const std::string& caption);
     void OnGridDoubleClicked();
     std::string TravelDateText() const;
 
@@ -55,6 +55,10 @@ class QueryPage final : public QWidget {
     QPushButton* queryButton_ = nullptr;  // 超级按钮4
     QGroupBox* resultGroup_ = nullptr;    // 分组框2
     QTableWidget* grid_ = nullptr;        // 高级表格1
+    // The travel date and caption of the query whose trains the grid shows: the picker may
+    // have moved on since, and a failed query leaves the grid as it was.
+    std::string gridDate_;
+    QString gridCaption_;
 };
 
 }  // namespace railgrab

@@ -18,6 +18,8 @@ void SetCell(QTableWidget* grid, int row, int column, const std::string& text) {
     auto* item = new QTableWidgetItem(QString::fromStdString(text));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setTextAlignment(Qt::AlignCenter);
+    // A cell narrower than its text shows the whole text when the pointer rests on it.
+    item->setToolTip(item->text());
     grid->setItem(row, column, item);
 }
 
@@ -27,14 +29,20 @@ void WriteHeaderRow(QTableWidget* grid) {
         SetCell(grid, 0, c, kHeaderTexts[static_cast<std::size_t>(c)]);
     }
     grid->setRowHeight(0, kRowHeight);
+    grid->setRowHidden(0, true);
 }
 
 }  // namespace
 
 void SetUpGridHeader(QTableWidget* grid) {
     grid->setColumnCount(kGridColumns);
-    grid->horizontalHeader()->hide();
     grid->verticalHeader()->hide();
+    // The grid's own header shows the header texts and stays in view while the trains scroll;
+    // row 0 keeps the same texts for the grid's readers, hidden, in the header's place.
+    QStringList headers;
+    for (const char* text : kHeaderTexts) headers << QString::fromUtf8(text);
+    grid->setHorizontalHeaderLabels(headers);
+    grid->horizontalHeader()->setFixedHeight(kRowHeight);
     grid->horizontalHeader()->setDefaultSectionSize(50);
     grid->setWordWrap(true);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);

@@ -9,6 +9,14 @@
 #include "ui/run_then_on_page.h"
 #include "ui/widget_placing.h"
 
+// The picture is compiled into the rail_ui static library, and a program's link drops the
+// object that registers it unless something calls it; Qt's macro cannot be used inside a
+// namespace.
+static bool RegisterCoverPicture() {
+    Q_INIT_RESOURCE(resources);
+    return true;
+}
+
 namespace railgrab {
 namespace {
 
@@ -48,6 +56,8 @@ StartupCover::StartupCover(ServiceClient& client, int tickMs, QWidget* window)
         PlaceLabel(this, "标签4", -8, 472, 720, 48,
                    "本软件仅为作者个人练习作品，严禁用于商业用途，作者不承担任何法律责任！", false);
     notice->setAlignment(Qt::AlignCenter);
+    static const bool registered = RegisterCoverPicture();
+    Q_UNUSED(registered);
     auto* portrait = Place<QLabel>(this, "图片框3", 712, 64, 368, 448);
     portrait->setScaledContents(true);
     portrait->setPixmap(QPixmap(QStringLiteral(":/startup_portrait.png")));

@@ -31,6 +31,9 @@ StationSearch::StationSearch(ServiceClient& client, QLineEdit* edit, QComboBox* 
     : QObject(edit), client_(client), edit_(edit), list_(list) {
     connect(edit_, &QLineEdit::textChanged, this, &StationSearch::OnTextChanged);
     connect(list_, &QComboBox::activated, this, &StationSearch::OnPicked);
+    // An input method sends its text to the focused widget, which is the open list while the
+    // user types; the list takes it only when it says it accepts input-method text.
+    list_->view()->setAttribute(Qt::WA_InputMethodEnabled);
     list_->view()->installEventFilter(this);
 }
 
@@ -55,9 +58,15 @@ void StationSearch::OnPicked(int index) {
 }
 
 bool StationSearch::eventFilter(QObject* watched, QEvent* event) {
-    // The program opens the list while the user is still typing; typed characters go on to
-    // the edit box instead of the open list.
-    if (watched == list_->view() && event->type() == QEvent::KeyPress) {
+    // The program opens the list while the user is still typing; typed characters and the
+    // text an input method commits go on to the edit box instead of the open list, and the
+    // input method asks the edit box where its cursor is.
+    if (watched != list_->view()) return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::InputMethod || event->type() == QEvent::InputMethodQuery) {
+        QCoreApplication::sendEvent(edit_, event);
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool typing = !key->text().isEmpty() && key->text().at(0).isPrint();
         const bool editing = key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Delete ||

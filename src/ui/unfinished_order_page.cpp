@@ -13,10 +13,16 @@
 #include "ui/message_box.h"
 #include "ui/order_record.h"
 #include "ui/run_then_on_page.h"
+#include "ui/service_page_opener.h"
 #include "ui/widget_placing.h"
 
 namespace railgrab {
 namespace {
+
+const char* const kListCaption = "当前未完成订单列表";
+const char* const kCountdownStart = "0分0秒";
+// The last minutes before an unpaid order is given up are shown in red.
+constexpr long long kUrgentSeconds = 5 * 60;
 
 struct OrderLookup {
     std::string result;
@@ -29,11 +35,11 @@ UnfinishedOrderPage::UnfinishedOrderPage(ServiceClient& client, QTabWidget* tabs
     : QWidget(AddCanvasTab(tabs, "未完成订单", "这里显示未完成订单以及订单支付")), client_(client) {
     setObjectName(QStringLiteral("UnfinishedOrderPage"));
     AlignCanvas(tabs, this);
-    unfinishedGroup_ = PlaceGroup(this, "分组框6", 0, 32, 728, 144, "当前未完成订单列表");
+    unfinishedGroup_ = PlaceGroup(this, "分组框6", 0, 32, 728, 144, kListCaption);
     unfinishedList_ = Place<QTreeWidget>(unfinishedGroup_, "超级列表框3", 0, 16, 728, 128);
     SetUpReportColumns(unfinishedList_, OrderListColumns());
     PlaceLabel(this, "透明标签17", 15, 183, 135, 32, "订单支付剩余时间：");
-    countdown_ = PlaceLabel(this, "标签1", 151, 180, 93, 40, "0分0秒", false);
+    countdown_ = PlaceLabel(this, "标签1", 151, 180, 93, 40, kCountdownStart, false);
     countdownTimer_ = NamedTimer(this, "时钟2");
     cancelButton_ = PlaceButton(this, "超级按钮7", 359, 183, 89, 32, "取消订单");
     auto* payButton = PlaceButton(this, "超级按钮8", 506, 183, 89, 32, "支付订单");
@@ -70,15 +76,26 @@ void UnfinishedOrderPage::LookUp() {
         [this](const OrderLookup& lookup) { ShowOrder(lookup.result, lookup.answer); });
 }
 
+bool UnfinishedOrderPage::ListsOrder() const {
+    return unfinishedList_->topLevelItemCount() > 0;
+}
+
 void UnfinishedOrderPage::ShowOrder(const std::string& result, const std::string& answer) {
-    // A lookup that got no answer says nothing about the order: the one listed stays.
-    if (result != "成功" && result != "无结果") return;
+    // A lookup that got no answer says nothing about the order: the one listed stays, and
+    // the caption says that it may be out of date.
+    if (result != "成功" && result != "无结果") {
+        unfinishedGroup_->setTitle(QStringLiteral("订单查询失败，请稍后重试"));
+        return;
+    }
     // Several lookups may be under way; each one's answer replaces the list.
     unfinishedList_->clear();
     if (result == "无结果") {
         unfinishedGroup_->setTitle(QStringLiteral("未查询到订单信息"));
+        StopCountdown();
+        countdown_->setText(QString::fromUtf8(kCountdownStart));
         return;
     }
+    unfinishedGroup_->setTitle(QString::fromUtf8(kListCaption));
     const OrderRecord order = ReadOrderRecord(answer);
     QStringList cells;
     for (const std::string& cell : OrderRowCells(order)) cells << QString::fromStdString(cell);
@@ -91,10 +108,16 @@ void UnfinishedOrderPage::OnCountdownTick() {
     const long long left = SecondsLeft(paymentDeadline_, std::chrono::system_clock::now());
     if (left < 0) {
         unfinishedList_->clear();
-        countdownTimer_->stop();
+        StopCountdown();
         return;
     }
     countdown_->setText(QString::fromStdString(CountdownText(left)));
+    countdown_->setStyleSheet(left < kUrgentSeconds ? QStringLiteral("color: red;") : QString());
+}
+
+void UnfinishedOrderPage::StopCountdown() {
+    countdownTimer_->stop();
+    countdown_->setStyleSheet(QString());
 }
 
 void UnfinishedOrderPage::OnCancelClicked() {
@@ -110,10 +133,18 @@ void UnfinishedOrderPage::OnCancelClicked() {
         this, [client, seq] { return client->CancelUnfinishedOrder(seq); },
         [this, seq](const std::string& result) {
             cancelButton_->setEnabled(true);
-            if (result != "成功") return;  // a refusal changes nothing
+            // A refusal or a missing answer changes nothing but is told.
+            if (result == kNetworkFailure) {
+                ShowMessage(this, "网络错误，取消订单失败，请稍后重试");
+                return;
+            }
+            if (result != "成功") {
+                ShowMessage(this, result);
+                return;
+            }
             ShowMessage(this, "订单：" + seq + " 取消成功");
             unfinishedList_->clear();
-            countdownTimer_->stop();
+            StopCountdown();
             countdown_->setText(QStringLiteral("0秒"));
         });
     if (!started) cancelButton_->setEnabled(true);
@@ -121,6 +152,15 @@ void UnfinishedOrderPage::OnCancelClicked() {
 
 void UnfinishedOrderPage::OnPayClicked() {
     paymentGroup_->show();
+    // The selected order, or the one listed: the account has one unpaid order at a time.
+    const QTreeWidgetItem* order = unfinishedList_->currentItem();
+    if (order == nullptr) order = unfinishedList_->topLevelItem(0);
+    if (order == nullptr) {
+        ShowMessage(this, "没有待支付的订单！");
+        return;
+    }
+    const std::string seq = order->text(0).toStdString();
+    OpenServicePage(this, client_.Settings().serviceBase, client_.PaymentPageUrl(seq));
 }
 
 }  // namespace railgrab

@@ -25,10 +25,13 @@ class UnfinishedOrderPage final : public QWidget {
 
     // The tab was selected: asks the service for the unpaid order.
     void LookUp();
+    // True while the list shows an unpaid order.
+    bool ListsOrder() const;
 
   private:
     void ShowOrder(const std::string& result, const std::string& answer);
     void OnCountdownTick();
+    void StopCountdown();
     void OnCancelClicked();
     void OnPayClicked();
 

@@ -27,6 +27,8 @@ class CanvasAligner : public QObject {
         if (watched == page_ &&
             (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show)) {
             canvas_->move(-page_->mapTo(tabs_, QPoint(0, 0)));
+            // The canvas grows with the tab control when the window is resized.
+            canvas_->resize(tabs_->size());
         }
         return false;
     }

@@ -44,8 +44,8 @@ void WidenToText(QWidget* widget);
 // set up by AlignCanvas, because the window definition gives their places in the tab
 // control's own coordinates (the tab bar included).
 QWidget* AddCanvasTab(QTabWidget* tabs, const std::string& text, const std::string& hint);
-// Sizes `canvas` to the tab control and keeps its top-left corner on the tab control's,
-// wherever the tab control's style puts the page.
+// Sizes `canvas` to the tab control, now and whenever the page is resized, and keeps its top-left
+// corner on the tab control's, wherever the tab control's style puts the page.
 void AlignCanvas(QTabWidget* tabs, QWidget* canvas);
 
 // Report list view: the given column headers and widths, whole-row selection.

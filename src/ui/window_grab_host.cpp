@@ -120,4 +120,13 @@ void WindowGrabHost::ReportSessionExpired() {
     QMetaObject::invokeMethod(window_, windowSinks_.reportSessionExpired, Qt::QueuedConnection);
 }
 
+void WindowGrabHost::ShowTaskStatus(std::uint64_t key, const std::string& text) {
+    std::function<void(std::uint64_t, const std::string&)> sink;
+    {
+        const std::lock_guard lock(mutex_);
+        sink = sinks_.showTaskStatus;
+    }
+    if (sink) Post([sink, key, text] { sink(key, text); });
+}
+
 }  // namespace railgrab

@@ -23,6 +23,7 @@ class WindowGrabHost : public GrabHost {
         std::function<void(const std::string&)> appendLog;
         std::function<void(std::int64_t)> showAttemptCount;
         std::function<void()> enableStartButton;
+        std::function<void(std::uint64_t, const std::string&)> showTaskStatus;
     };
 
     // What the main window does with the order outcomes and a lapsed login.
@@ -53,6 +54,7 @@ class WindowGrabHost : public GrabHost {
     void EnableStartButton() override;
     void ReportPurchase(const PurchaseReport& report) override;
     void ReportSessionExpired() override;
+    void ShowTaskStatus(std::uint64_t key, const std::string& text) override;
 
   private:
     void Post(std::function<void()> work);

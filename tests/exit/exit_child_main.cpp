@@ -161,6 +161,11 @@ int main(int argc, char** argv) {
     std::string messages;
     railgrab::SetMessageSinkForTesting(
         [&messages](const std::string& text) { messages += text + "\n"; });
+    // Closing while workers run asks first; the user here answers yes.
+    railgrab::SetQuestionAnswerForTesting([&messages](const std::string& question) {
+        messages += question + "\n";
+        return true;
+    });
 
     railsim::Scenario scenario = railgrab::testing::TestScenario();
     scenario.proxyCount = kProxiesPerRow;

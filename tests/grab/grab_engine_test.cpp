@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <chrono>
+#include <regex>
 #include <thread>
 
 #include "grab/grab_engine.h"
 #include "grab/place_order.h"
+#include "grab/stop_workers.h"
 #include "support/engine_fixture.h"
 
 namespace railgrab {
@@ -53,12 +55,78 @@ TEST_F(GrabEngineTest, PollsUntilSeatsAreReleasedThenOrders) {
                                  }),
                      orderPaths.end());
     EXPECT_EQ(orderPaths, expected);
-    EXPECT_EQ(host_->Log().front(), "抢票开始！抢票线程：1  IP代理线程9\r\n");
+    // Proxy grabbing is off: no proxy worker, whatever the pool holds.
+    EXPECT_EQ(host_->Log().front(), "抢票开始！抢票线程：1  IP代理线程0\r\n");
     EXPECT_EQ(host_->Log().back(),
               std::string(kSuccessLine) + scene_->TravelDate() + ",车次：G1,购票人：张三\r\n");
     EXPECT_EQ(scene_->Sim().Orders().size(), 1u);
     EXPECT_TRUE(AllWorkersEnded());
     EXPECT_EQ(host_->StartButtonEnables(), 0) << "only a hard-seat success enables start";
+
+    // The row told the user: polling with a growing count and the answer's time, then the
+    // order for the class that had tickets, then the ticket.
+    const std::vector<std::string> statuses = host_->StatusesOf(1);
+    ASSERT_GE(statuses.size(), 3u);
+    const std::regex querying("查询中 第([0-9]+)次 [0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
+    long last = 0;
+    for (std::size_t i = 0; i + 2 < statuses.size(); ++i) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(statuses[i], match, querying)) << statuses[i];
+        EXPECT_GT(std::stol(match[1]), last);
+        last = std::stol(match[1]);
+    }
+    EXPECT_EQ(statuses[statuses.size() - 2], "有票，下单中（二等座）");
+    EXPECT_EQ(statuses.back(), "购票成功");
+}
+
+// A failed query is told plainly with its time, and the stop button's 已停止 ends the row.
+TEST_F(GrabEngineTest, FailedQueryShowsItsCauseAndTime) {
+    struct Case {
+        railsim::Fault fault;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {{"reset", 0, "", 1}, "网络错误"},           {{"busy", 0, "", 1}, "查询过于频繁"},
+        {{"empty", 0, "", 1}, "查询过于频繁"},       {{"message", 0, "用户未登录", 1}, "未登录"},
+        {{"message", 0, "非法请求", 1}, "非法请求"},
+    };
+    Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
+    const std::regex withTime(" [0-2][0-9]:[0-5][0-9]:[0-5][0-9]$");
+    for (const Case& c : cases) {
+        const std::size_t before = host_->Statuses().size();
+        scene_->Sim().InjectFault(kQuery, c.fault);
+        Launch({scene_->TaskRow("G1", "二等座| ,")});
+        ASSERT_TRUE(WaitUntil([&] { return host_->Statuses().size() >= before + 2; }))
+            << c.fault.kind;
+        StopEveryWorker(*state_);
+        ASSERT_TRUE(AllWorkersEnded());
+        const std::vector<ShownStatus> all = host_->Statuses();
+        const std::string failure = all[before].text;
+        EXPECT_EQ(failure.substr(0, failure.size() - 9), c.shown) << failure;
+        EXPECT_TRUE(std::regex_search(failure, withTime)) << failure;
+        EXPECT_EQ(all.back().text, "已停止") << c.fault.kind;
+    }
+}
+
+// Thirty-one workers answer many times a second; the row changes at most about ten times a
+// second, counted against the time that passed (the throttle's own rule is tested on a fake
+// clock).
+TEST_F(GrabEngineTest, ManyWorkersOfOneTaskChangeItsRowTenTimesASecond) {
+    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
+    options.proxyCount = 30;
+    Start(options);
+    const auto started = Launch({scene_->TaskRow("G1", "二等座| ,")}, true, "30");
+    ASSERT_EQ(started.size(), 31u);
+    const GrabTask& task = *started.front()->task;
+    ASSERT_TRUE(WaitUntil([&] { return task.queries.load() >= 300; }, 60s));
+    const std::vector<ShownStatus> shown = host_->Statuses();
+    const std::int64_t answers = task.queries.load();
+    ASSERT_GE(shown.size(), 2u);
+    const auto elapsed =
+        std::chrono::duration_cast<std::chrono::milliseconds>(shown.back().at - shown.front().at);
+    EXPECT_LE(static_cast<std::int64_t>(shown.size()) - 1, elapsed.count() / 100 + 2)
+        << answers << " answers in " << elapsed.count() << " ms";
+    EXPECT_LT(static_cast<std::int64_t>(shown.size()) * 3, answers);
 }
 
 // Which class is ordered: the task's order decides, and the table maps names to fields.
@@ -242,7 +310,7 @@ TEST_F(GrabEngineTest, StopDuringLaunchStartsNoFurtherWorker) {
     EXPECT_TRUE(state_->registry.DirectWorkers().empty());
     EXPECT_TRUE(state_->registry.ProxyWorkers().empty());
     EXPECT_EQ(host_->Log().back(),
-              "抢票开始！抢票线程：" + std::to_string(started[3]->id) + "  IP代理线程9\r\n");
+              "抢票开始！抢票线程：" + std::to_string(started[3]->id) + "  IP代理线程2\r\n");
     EXPECT_TRUE(AllWorkersEnded());
 }
 
@@ -253,6 +321,7 @@ TEST_F(GrabEngineTest, ProxyWorkersBeyondThePoolAreNotStarted) {
     const auto started = Launch({scene_->TaskRow("G1", "二等座| ,")}, true, "30");
     ASSERT_EQ(started.size(), 4u);
     EXPECT_EQ(started.back()->proxyIndex, 3);
+    EXPECT_EQ(host_->Log().front(), "抢票开始！抢票线程：1  IP代理线程3\r\n");
     // Each proxy worker's queries come from its own proxy.
     ASSERT_TRUE(WaitUntil([&] { return EventsOf(Events(), kQuery).size() >= 8; }));
 }

@@ -167,11 +167,16 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
     EXPECT_EQ("无结果", client_->QueryUnfinishedOrders(unfinished));
     EXPECT_EQ(std::string::npos, unfinished.find("orderDBList"));
 
-    const std::string orders = client_->QueryOrders(date, date);
+    std::vector<FinishedOrderRecord> orders;
+    // The list goes by the day the order was made (queryType 1): today, before the travel date.
+    EXPECT_EQ("成功", client_->QueryOrders("2000-01-01", date, orders));
     EXPECT_EQ("come_from_flag=my_order&pageIndex=0&pageSize=8&query_where=H&queryStartDate=" +
-                  date + "&queryEndDate=" + date + "&queryType=1&sequeue_train_name=",
+                  std::string("2000-01-01") + "&queryEndDate=" + date +
+                  "&queryType=1&sequeue_train_name=",
               Last("/otn/queryOrder/queryMyOrder").body);
-    EXPECT_NE(std::string::npos, orders.find("OrderDTODataList"));
+    ASSERT_EQ(1u, orders.size());
+    EXPECT_EQ(sequenceNo, orders[0].sequenceNo);
+    EXPECT_EQ("已取消", orders[0].state);
 
     // Every order step went out with the order cookies and the XMLHttpRequest headers; the
     // queries and the order lookup with the session cookies.
@@ -270,7 +275,9 @@ TEST_F(OrderWire, UnreachableServiceIsANetworkFailureAtEveryStep) {
     EXPECT_EQ(kNetworkFailure, client.QueryUnfinishedOrders(answer));
     EXPECT_EQ("", answer);
     EXPECT_EQ(kNetworkFailure, client.CancelUnfinishedOrder("E1"));
-    EXPECT_EQ("", client.QueryOrders("2019-02-01", "2019-02-01"));
+    std::vector<FinishedOrderRecord> finished;
+    EXPECT_EQ(kNetworkFailure, client.QueryOrders("2019-02-01", "2019-02-01", finished));
+    EXPECT_TRUE(finished.empty());
     EXPECT_EQ(kNetworkFailure, client.FetchProxyList());
     EXPECT_TRUE(passengers.empty());
     EXPECT_TRUE(trains.empty());

@@ -145,12 +145,13 @@ TEST_F(TicketWire, GrabQueryFailures) {
     EXPECT_EQ("old=1", client_->OrderCookies.Read());
     EXPECT_EQ("kept", train.TrainCode);
 
-    // An empty body: no train, but the cookies of this query are copied all the same.
+    // An empty body (the service's other way of saying "too many queries"): no train, but the
+    // cookies of this query are copied all the same.
     railsim::Fault empty;
     empty.kind = "empty";
     empty.count = 1;
     service_->Sim().InjectFault("/otn/leftTicket/queryZ", empty);
-    EXPECT_EQ("错误",
+    EXPECT_EQ(kEmptyQueryAnswer,
               client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0));
     EXPECT_EQ(client_->SessionCookies.Read(), client_->OrderCookies.Read());
     EXPECT_EQ("kept", train.TrainCode);

@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -91,6 +92,20 @@ QStringList Column(QTreeWidget* list, int column) {
     return texts;
 }
 
+// Every log line starts with the time it was written.
+bool EveryLineTimed(const QPlainTextEdit* log) {
+    static const QRegularExpression timed(QStringLiteral("^[0-2][0-9]:[0-5][0-9]:[0-5][0-9] "));
+    const QStringList lines = log->toPlainText().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        if (!timed.match(line).hasMatch()) return false;
+    }
+    return !lines.isEmpty();
+}
+
+railsim::Fault NoAnswer() {
+    return {"reset", 0, "", 1};
+}
+
 QStringList ComboItems(QComboBox* box) {
     QStringList items;
     for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
@@ -133,6 +148,7 @@ class MainWindowTest : public QObject {
     void orderSetupWindowChecks();
     void wholeRoadFromLoginToCancel();
     void deletingARunningTaskAsksAndStopsIt();
+    void messageBoxesShowServiceTextsAsPlainText();
 
   private:
     std::unique_ptr<ProgramUnderTest> Started();
@@ -192,6 +208,7 @@ void MainWindowTest::startupCoverRemovedWithProxies() {
     QCOMPARE(status->text(), QStringLiteral("软件启动中。。。"));
     QVERIFY(!Control<QFrame>(window, "外形框1")->isVisible());
     QVERIFY(!Control<QGroupBox>(window, "分组框7")->isVisible());
+    QVERIFY(!Control<QLabel>(window, "图片框3")->pixmap().isNull());
     SaveShot(window, "ui-startup-cover");
 
     QSignalSpy ticks(Control<QTimer>(window, "时钟3"), &QTimer::timeout);
@@ -205,8 +222,9 @@ void MainWindowTest::startupCoverRemovedWithProxies() {
         QVERIFY2(!Control<QWidget>(window, part)->isVisible(), part);
     }
     QVERIFY(!Control<QTimer>(window, "时钟3")->isActive());
-    QCOMPARE(Control<QPlainTextEdit>(window, "编辑框5")->toPlainText(),
-             QStringLiteral("欢迎使用本软件，请多提意见！\n"));
+    auto* log = Control<QPlainTextEdit>(window, "编辑框5");
+    QVERIFY(log->toPlainText().endsWith(QStringLiteral(" 欢迎使用本软件，请多提意见！\n")));
+    QVERIFY(EveryLineTimed(log));
     QTRY_VERIFY_WITH_TIMEOUT(
         window->windowTitle().startsWith(QStringLiteral("Tiellen购票软件 当前版本：V3.0")), 3000);
     QVERIFY(TakeMessages().empty());
@@ -281,14 +299,14 @@ void MainWindowTest::loginPanel() {
     QTRY_VERIFY_WITH_TIMEOUT(confirm->isEnabled(), 10000);
     QCOMPARE(CaptchaFetches(*sim_), fetches + 1);
 
-    // Right tiles with a wrong password: nothing changes and nothing is shown.
+    // Right tiles with a wrong password: nothing changes but the service's reason is shown.
     QTest::mousePress(Control<QLabel>(window, "透明标签8"), Qt::LeftButton);
     QTest::mousePress(Control<QLabel>(window, "透明标签12"), Qt::LeftButton);
     SaveShot(window, "ui-login-captcha");
     QTest::mouseClick(confirm, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(confirm->isEnabled(), 10000);
-    QTest::qWait(50);
-    QVERIFY(TakeMessages().empty());
+    QCOMPARE(TakeMessages(),
+             std::vector<std::string>{"密码输入错误。如果输错次数超过4次，用户将被锁定。"});
     QVERIFY(panel->isVisible());
     QCOMPARE(Control<QLabel>(window, "透明标签8")->text(), QStringLiteral("√"));
     QVERIFY(login->isEnabled());
@@ -409,6 +427,15 @@ void MainWindowTest::queryFillsGrid() {
     QCOMPARE(grid->columnWidth(1), 80);
     SaveShot(window, "ui-query-results");
 
+    // A query without an answer says so and keeps the trains and caption it had.
+    const QString caption3 = caption->title();
+    sim_->InjectFault("/otn/leftTicket/queryZ", NoAnswer());
+    Query(window, "北京南|VNP", "上海虹桥|AOH");
+    QCOMPARE(TakeMessages(), std::vector<std::string>{"网络错误，查询失败，请稍后重试"});
+    QCOMPARE(grid->rowCount(), 4);
+    QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("G1"));
+    QCOMPARE(caption->title(), caption3);
+
     // Not logged in: a double click on a train asks for the login.
     DoubleClickCell(grid, 2, 0);
     QCOMPARE(TakeMessages(), std::vector<std::string>{"请先登录Tiellen帐号！"});
@@ -481,6 +508,8 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     Query(window, "北京南|VNP", "上海虹桥|AOH");
     auto* grid = Control<QTableWidget>(window, "高级表格1");
     QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("G1"));  // sold out in every class
+    // The picker moves on after the query: the task is for the day the grid shows.
+    Control<QDateEdit>(window, "日期框1")->setDate(TravelDate().addDays(1));
 
     // Double click the sold-out train and set up a task for its second class.
     DoubleClickCell(grid, 1, 0);
@@ -517,11 +546,17 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     QTRY_VERIFY_WITH_TIMEOUT(attempts->text().startsWith(QStringLiteral("尝试次数：")) &&
                                  attempts->text() != QStringLiteral("尝试次数："),
                              10000);
+    // The row tells what its task is doing.
+    const QRegularExpression polling(
+        QStringLiteral("^查询中 第[0-9]+次 [0-2][0-9]:[0-5][0-9]:[0-5][0-9]$"));
+    QTRY_VERIFY_WITH_TIMEOUT(polling.match(tasks->topLevelItem(0)->text(8)).hasMatch(), 10000);
     sim_->SetSeats("G1", TravelDateText(), "二等座", 5);
     const QString success = QStringLiteral("购票成功!日期：") +
                             QString::fromStdString(TravelDateText()) +
                             QStringLiteral(",车次：G1,购票人：李秀英");
     QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(success), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(tasks->topLevelItem(0)->text(8), QStringLiteral("购票成功"), 5000);
+    QVERIFY(EveryLineTimed(log));
     SaveShot(window, "ui-grab-success");
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮6"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 5000);
@@ -540,6 +575,22 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
                                  countdown->text() != QStringLiteral("0分0秒"),
                              5000);
     SaveShot(window, "ui-unfinished-order");
+    auto* ordersCaption = Control<QGroupBox>(window, "分组框6");
+    QCOMPARE(ordersCaption->title(), QStringLiteral("当前未完成订单列表"));
+    QVERIFY(!countdown->styleSheet().contains(QStringLiteral("red")));  // half an hour left
+
+    // A lookup without an answer keeps the listed order and says it failed.
+    sim_->InjectFault("/otn/queryOrder/queryMyOrderNoComplete", NoAnswer());
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(2);
+    QTRY_COMPARE_WITH_TIMEOUT(ordersCaption->title(), QStringLiteral("订单查询失败，请稍后重试"),
+                              10000);
+    QCOMPARE(orders->topLevelItemCount(), 1);
+    QVERIFY(Control<QTimer>(window, "时钟2")->isActive());
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(2);
+    QTRY_COMPARE_WITH_TIMEOUT(ordersCaption->title(), QStringLiteral("当前未完成订单列表"), 10000);
+    QCOMPARE(orders->topLevelItemCount(), 1);
 
     auto* cancel = Control<QPushButton>(window, "超级按钮7");
     QTest::mouseClick(cancel, Qt::LeftButton);
@@ -547,11 +598,25 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     const std::string seq = orders->topLevelItem(0)->text(0).toStdString();
     QVERIFY(!seq.empty());
     orders->setCurrentItem(orders->topLevelItem(0));
+    // A cancel without an answer is told and changes nothing.
+    sim_->InjectFault("/otn/queryOrder/cancelNoCompleteMyOrder", NoAnswer());
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0, 10000);
+    QCOMPARE(TakeMessages(), std::vector<std::string>{"网络错误，取消订单失败，请稍后重试"});
+    QCOMPARE(orders->topLevelItemCount(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(cancel->isEnabled(), 5000);
     QTest::mouseClick(cancel, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0, 10000);
     QCOMPARE(TakeMessages(), std::vector<std::string>{"订单：" + seq + " 取消成功"});
     QCOMPARE(orders->topLevelItemCount(), 0);
     QCOMPARE(countdown->text(), QStringLiteral("0秒"));
+    QVERIFY(!Control<QTimer>(window, "时钟2")->isActive());
+
+    // With no order listed, the countdown is back at its start.
+    tabs->setCurrentIndex(1);
+    tabs->setCurrentIndex(2);
+    QTRY_COMPARE_WITH_TIMEOUT(ordersCaption->title(), QStringLiteral("未查询到订单信息"), 10000);
+    QCOMPARE(countdown->text(), QStringLiteral("0分0秒"));
     QVERIFY(!Control<QTimer>(window, "时钟2")->isActive());
 }
 
@@ -609,6 +674,32 @@ void MainWindowTest::deletingARunningTaskAsksAndStopsIt() {
     QCOMPARE(questions.size(), std::size_t{2});
     QCOMPARE(tasks->topLevelItemCount(), 0);
     SetQuestionAnswerForTesting({});
+}
+
+// A service text with markup is shown as the characters it is, in both kinds of box.
+void MainWindowTest::messageBoxesShowServiceTextsAsPlainText() {
+    std::vector<Qt::TextFormat> formats;
+    std::vector<QString> texts;
+    const auto closeNextBox = [&] {
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            formats.push_back(box->textFormat());
+            texts.push_back(box->text());
+            box->done(QMessageBox::No);
+        });
+    };
+    const std::string service =
+        "您还有未处理的订单，请您到<a "
+        "href=\"../queryOrder/initNoComplete\">[未完成订单]</a>进行处理!";
+    SetMessageSinkForTesting({});
+    closeNextBox();
+    ShowMessage(nullptr, service);
+    closeNextBox();
+    AskToConfirm(nullptr, service);
+    CaptureMessages();
+    QCOMPARE(formats, (std::vector<Qt::TextFormat>{Qt::PlainText, Qt::PlainText}));
+    QCOMPARE(texts, (std::vector<QString>(2, QString::fromStdString(service))));
 }
 
 int main(int argc, char** argv) {

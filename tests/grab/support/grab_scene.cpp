@@ -256,6 +256,26 @@ int RecordingHost::SessionExpiries() const {
     return expiries_;
 }
 
+void RecordingHost::ShowTaskStatus(std::uint64_t key, const std::string& text) {
+    const auto now = std::chrono::steady_clock::now();
+    const std::lock_guard lock(mutex_);
+    statuses_.push_back({key, text, now});
+}
+
+std::vector<std::string> RecordingHost::StatusesOf(std::uint64_t key) const {
+    const std::lock_guard lock(mutex_);
+    std::vector<std::string> texts;
+    for (const ShownStatus& status : statuses_) {
+        if (status.key == key) texts.push_back(status.text);
+    }
+    return texts;
+}
+
+std::vector<ShownStatus> RecordingHost::Statuses() const {
+    const std::lock_guard lock(mutex_);
+    return statuses_;
+}
+
 std::vector<std::string> RecordingHost::Log() const {
     const std::lock_guard lock(mutex_);
     return log_;

@@ -98,6 +98,13 @@ std::vector<std::string> SceneTaskRow(const ScenePassenger& passenger, const std
 // The scene's scenario: `accounts` accounts with the passengers, captcha tile 1 right.
 railsim::Scenario SceneScenario(const GrabSceneOptions& options);
 
+// One 状态 cell change as the recording window received it.
+struct ShownStatus {
+    std::uint64_t key = 0;
+    std::string text;
+    std::chrono::steady_clock::time_point at;
+};
+
 // The engine's window, recorded. Thread-safe; waits are bounded.
 class RecordingHost : public GrabHost {
   public:
@@ -116,10 +123,14 @@ class RecordingHost : public GrabHost {
     void EnableStartButton() override;
     void ReportPurchase(const PurchaseReport& report) override;
     void ReportSessionExpired() override;
+    void ShowTaskStatus(std::uint64_t key, const std::string& text) override;
 
     std::vector<std::string> Log() const;
     std::vector<PurchaseReport> Purchases() const;
     int SessionExpiries() const;
+    // The status texts shown for the row `key`, in order, and every change with its time.
+    std::vector<std::string> StatusesOf(std::uint64_t key) const;
+    std::vector<ShownStatus> Statuses() const;
     std::vector<std::int64_t> ShownCounts() const;
     int StartButtonEnables() const;
     // Waits until `count` log lines contain `mark`; false after `timeout`.
@@ -139,6 +150,7 @@ class RecordingHost : public GrabHost {
     int enables_ = 0;
     std::vector<PurchaseReport> purchases_;
     int expiries_ = 0;
+    std::vector<ShownStatus> statuses_;
 };
 
 // Polls `done` every 10 ms until it holds or `timeout` passes.

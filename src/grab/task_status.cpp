@@ -1,0 +1,81 @@
+#include "grab/task_status.h"
+
+#include <optional>
+
+#include "grab/grab_host.h"
+#include "service/service_client.h"
+#include "transport/date_time.h"
+
+namespace railgrab {
+
+TaskStatus::TaskStatus(Clock clock) : clock_(std::move(clock)) {}
+
+void TaskStatus::Show(GrabHost& host, std::uint64_t key, const std::string& text) {
+    lastShown_ = clock_();
+    shownAny_ = true;
+    host.ShowTaskStatus(key, text);
+}
+
+bool TaskStatus::ShowProgress(GrabHost& host, std::uint64_t key, const std::string& text) {
+    const std::lock_guard lock(mutex_);
+    if (phase_ != Phase::kPolling) return false;
+    if (shownAny_ && clock_() - lastShown_ < kStatusGap) return false;
+    Show(host, key, text);
+    return true;
+}
+
+bool TaskStatus::ShowOrdering(GrabHost& host, std::uint64_t key, const std::string& text) {
+    const std::lock_guard lock(mutex_);
+    if (phase_ == Phase::kStopped || phase_ == Phase::kOutcome) return false;
+    phase_ = Phase::kOrdering;
+    Show(host, key, text);
+    return true;
+}
+
+void TaskStatus::OrderEnded() {
+    const std::lock_guard lock(mutex_);
+    if (phase_ == Phase::kOrdering) phase_ = Phase::kPolling;
+}
+
+bool TaskStatus::ShowStopped(GrabHost& host, std::uint64_t key) {
+    const std::lock_guard lock(mutex_);
+    if (phase_ == Phase::kStopped || phase_ == Phase::kOutcome) return false;
+    phase_ = Phase::kStopped;
+    Show(host, key, kStoppedStatus);
+    return true;
+}
+
+void TaskStatus::ShowOutcome(GrabHost& host, std::uint64_t key, const std::string& text) {
+    const std::lock_guard lock(mutex_);
+    phase_ = Phase::kOutcome;
+    Show(host, key, text);
+}
+
+std::string QueryingStatus(std::int64_t attempts, const std::string& time) {
+    return "查询中 第" + std::to_string(attempts) + "次 " + time;
+}
+
+std::string OrderingStatus(std::string_view className) {
+    return "有票，下单中（" + std::string(className) + "）";
+}
+
+std::string QueryFailureStatus(const std::string& result, const std::string& time) {
+    std::string told = result;
+    if (result == kNetworkFailure) {
+        told = "网络错误";
+    } else if (result == kBusyQueryAnswer || result == kEmptyQueryAnswer) {
+        // The service answers too many queries from one address either way.
+        told = "查询过于频繁";
+    } else if (result == "用户未登录") {
+        told = "未登录";
+    } else if (result == "错误") {
+        told = "未找到该车次";
+    }
+    return told + " " + time;
+}
+
+std::string TimeOfDayNow() {
+    return FormatDateTime(std::nullopt, 1, 3);
+}
+
+}  // namespace railgrab

@@ -1,0 +1,72 @@
+#include "service/answer_parsers.h"
+#include "service/json_text.h"
+
+namespace railgrab {
+namespace {
+
+constexpr std::string_view kListKey = "\"OrderDTODataList\":[";
+constexpr std::string_view kTicketKey = "{\"stationTrainDTO\":";
+
+// The end of the JSON object that opens at `open`, one past its closing brace; braces inside
+// texts do not count. The end of `text` when the object is cut short.
+std::size_t ObjectEnd(std::string_view text, std::size_t open) {
+    std::size_t depth = 0;
+    bool quoted = false;
+    for (std::size_t i = open; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quoted) {
+            if (c == '\\') {
+                ++i;
+            } else if (c == '"') {
+                quoted = false;
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == '{') {
+            ++depth;
+        } else if (c == '}' && --depth == 0) {
+            return i + 1;
+        }
+    }
+    return text.size();
+}
+
+std::string Field(std::string_view object, std::string_view key) {
+    return JsonTextAfter(object, "\"" + std::string(key) + "\":\"");
+}
+
+}  // namespace
+
+std::string ParseOrderList(std::string_view answer, std::vector<FinishedOrderRecord>& orders) {
+    if (HasServiceMessage(answer)) return ServiceMessage(answer);
+    const std::size_t list = answer.find(kListKey);
+    if (list == std::string_view::npos) return kUnreadableOrderList;
+    // An order lists its tickets, one row each; the order date stands in the order before
+    // its tickets, the rest in each ticket.
+    std::size_t at = list + kListKey.size();
+    while ((at = answer.find(kTicketKey, at)) != std::string_view::npos) {
+        const std::size_t end = ObjectEnd(answer, at);
+        const std::string_view ticket = answer.substr(at, end - at);
+        const std::string_view before = answer.substr(list, at - list);
+        const std::size_t dateAt = before.rfind("\"order_date\":\"");
+        FinishedOrderRecord o;
+        o.sequenceNo = Field(ticket, "sequence_no");
+        if (dateAt != std::string_view::npos)
+            o.orderDate = Field(before.substr(dateAt), "order_date");
+        o.trainDate = Field(ticket, "start_train_date_page");
+        o.trainCode = Field(ticket, "station_train_code");
+        o.fromStation = Field(ticket, "from_station_name");
+        o.toStation = Field(ticket, "to_station_name");
+        o.passengerName = Field(ticket, "passenger_name");
+        o.seatClass = Field(ticket, "seat_type_name");
+        o.coachName = Field(ticket, "coach_name");
+        o.seatName = Field(ticket, "seat_name");
+        o.price = Field(ticket, "str_ticket_price_page");
+        o.state = Field(ticket, "ticket_status_name");
+        orders.push_back(std::move(o));
+        at = end;
+    }
+    return "成功";
+}
+
+}  // namespace railgrab

@@ -1,0 +1,100 @@
+#include "ui_scenario.h"
+
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTreeWidget>
+
+namespace railgrab::testing {
+namespace {
+
+railsim::Train Train(const std::string& code, const std::string& depart,
+                     std::map<std::string, int> seats) {
+    railsim::Train t;
+    t.code = code;
+    t.trainNo = "24000000" + code + "0I";
+    t.from = "VNP";
+    t.to = "AOH";
+    t.depart = depart;
+    t.arrive = "13:28";
+    t.duration = "04:28";
+    t.toNo = "05";
+    t.seats = std::move(seats);
+    return t;
+}
+
+}  // namespace
+
+railsim::Scenario UiScenario() {
+    railsim::Scenario s;
+    railsim::Account account;
+    account.userName = kUiUser;
+    account.password = kUiPassword;
+    for (const auto& [name, id] :
+         {std::pair{"王建国", "110105198503122316"}, std::pair{"李秀英", "310104199007080468"},
+          std::pair{"陈思雨", "440304200309150820"}}) {
+        railsim::Passenger p;
+        p.name = name;
+        p.idNo = id;
+        account.passengers.push_back(p);
+    }
+    s.accounts.push_back(account);
+    s.trains = {Train("G1", "07:00", {{"二等座", 0}, {"一等座", 0}}),
+                Train("G3", "08:00", {{"商务座", 3}, {"一等座", 20}, {"二等座", 200}}),
+                Train("G5", "09:00", {{"二等座", 12}})};
+    s.captchaRightTiles = {2, 6};  // 透明标签8 and 透明标签12
+    s.queueSeconds = 0;
+    s.proxyCount = 3;
+    s.maxCancelsPerDay = 1000;
+    s.stationNames = {{"VNP", "北京南"}, {"AOH", "上海虹桥"}};
+    return s;
+}
+
+QDate UiTravelDate() {
+    return QDate::currentDate().addDays(2);
+}
+
+std::string UiTravelDateText() {
+    return UiTravelDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
+}
+
+std::unique_ptr<ProgramUnderTest> StartedProgram(const railsim::Simulator& sim) {
+    auto program = StartProgram(sim.ServiceBase(), sim.ProviderBase(), sim.CaFile(), 30);
+    QSignalSpy started(program->window.get(), &MainWindow::startupFinished);
+    if (!started.wait(10000)) qFatal("start-up did not finish");
+    return program;
+}
+
+void LogInThroughWindow(ProgramUnderTest& program) {
+    MainWindow* window = program.window.get();
+    Control<QLineEdit>(window, "编辑框1")->setText(QString::fromUtf8(kUiUser));
+    Control<QLineEdit>(window, "编辑框2")->setText(QString::fromUtf8(kUiPassword));
+    auto* panel = Control<QFrame>(window, "外形框1");
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮1"), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return panel->isVisible() && panel->isEnabled(); }, 10000))
+        qFatal("the captcha panel did not open");
+    for (const char* tile : {"透明标签8", "透明标签12"}) {
+        QTest::mousePress(Control<QLabel>(window, tile), Qt::LeftButton);
+    }
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮3"), Qt::LeftButton);
+    auto* contacts = Control<QTreeWidget>(window, "超级列表框1");
+    if (!QTest::qWaitFor([&] { return !panel->isVisible() && contacts->topLevelItemCount() == 3; },
+                         10000))
+        qFatal("the login did not finish");
+}
+
+void QueryThroughWindow(MainWindow* window, const char* from, const char* to) {
+    Control<QDateEdit>(window, "日期框1")->setDate(UiTravelDate());
+    Control<QLineEdit>(window, "编辑框3")->setText(QString::fromUtf8(from));
+    Control<QLineEdit>(window, "编辑框4")->setText(QString::fromUtf8(to));
+    auto* button = Control<QPushButton>(window, "超级按钮4");
+    QTest::mouseClick(button, Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return button->isEnabled(); }, 15000))
+        qFatal("the query did not finish");
+}
+
+}  // namespace railgrab::testing

@@ -1,0 +1,31 @@
+#pragma once
+// The timetable, the account and the person's steps that several window tests share: a
+// simulated service with one account of three passengers and three trains from 北京南 to
+// 上海虹桥, a login through the captcha and a query.
+
+#include <QDate>
+#include <memory>
+#include <string>
+
+#include "simulator.h"
+#include "ui_harness.h"
+
+namespace railgrab::testing {
+
+inline constexpr const char* kUiUser = "uitester";
+inline constexpr const char* kUiPassword = "Right-pass-1";
+
+// G1 sold out in every class, G3 with seats in three classes, G5 with second class only.
+railsim::Scenario UiScenario();
+
+QDate UiTravelDate();
+std::string UiTravelDateText();
+
+// The window after its start-up cover is gone.
+std::unique_ptr<ProgramUnderTest> StartedProgram(const railsim::Simulator& sim);
+// Logs in through the captcha panel and waits for the contact list.
+void LogInThroughWindow(ProgramUnderTest& program);
+// Queries the travel date between two station texts and waits for the answer.
+void QueryThroughWindow(MainWindow* window, const char* from, const char* to);
+
+}  // namespace railgrab::testing

@@ -1,0 +1,310 @@
+// The main window as a desktop window: it grows, its grid keeps its header in view and shows
+// cut-off texts, the keys a person expects work, Qt's own texts are Chinese, it asks before
+// closing on a running grab, and a station box takes text from an input method.
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolTip>
+#include <QTreeWidget>
+#include <cstdlib>
+#include <memory>
+
+#include "app/program.h"
+#include "ui/message_box.h"
+#include "ui/order_setup_window.h"
+#include "ui_scenario.h"
+
+using namespace railgrab;
+using namespace railgrab::testing;
+
+namespace {
+
+QStringList ComboItems(QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i) items << box->itemText(i);
+    return items;
+}
+
+// Sets up a task for the sold-out G1 in second class for the passenger at `passenger`.
+void AddSoldOutTask(MainWindow* window, int passenger) {
+    auto* grid = Control<QTableWidget>(window, "高级表格1");
+    grid->setFocus();
+    grid->setCurrentCell(1, 0);
+    QTest::keyClick(grid, Qt::Key_Return);
+    OrderSetupWindow* setup = nullptr;
+    QTRY_VERIFY((setup = window->findChild<OrderSetupWindow*>()) != nullptr);
+    auto* passengers = Control<QComboBox>(setup, "组合框1");
+    passengers->setCurrentIndex(passenger);
+    emit passengers->activated(passenger);
+    Control<QComboBox>(setup, "组合框2")->setCurrentIndex(0);
+    QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
+    QTRY_VERIFY(window->findChild<OrderSetupWindow*>() == nullptr);
+}
+
+}  // namespace
+
+class UsableWindowTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void cleanupTestCase() { sim_.reset(); }
+    void init() { TakeMessages(); }
+    void cleanup() { SetQuestionAnswerForTesting({}); }
+
+    void windowGrowsWithItsLists();
+    void gridHeaderStaysAndCellsShowWholeText();
+    void enterLogsInAndOpensOrderSetup();
+    void runningGrabAsksBeforeDeleteKeyAndClosing();
+    void inputMethodTextFillsStationList_data();
+    void inputMethodTextFillsStationList();
+    void qtTextsAreChinese();
+
+  private:
+    QTemporaryDir stateDir_;
+    std::unique_ptr<railsim::Simulator> sim_;
+};
+
+void UsableWindowTest::initTestCase() {
+    QVERIFY(stateDir_.isValid());
+    railsim::SimOptions options;
+    options.stateDir = stateDir_.path().toStdString();
+    options.scenario = UiScenario();
+    sim_ = std::make_unique<railsim::Simulator>(options);
+    CaptureMessages();
+}
+
+void UsableWindowTest::windowGrowsWithItsLists() {
+    auto program = StartedProgram(*sim_);
+    MainWindow* window = program->window.get();
+    QCOMPARE(window->size(), QSize(1083, 542));
+    QCOMPARE(window->minimumSize(), QSize(1083, 542));
+    QCOMPARE(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+
+    // Each control with how much it grows in width and height when the window grows by
+    // (200, 100); the delete button moves right with the grab list's edge.
+    struct Growth {
+        const char* name;
+        int dw;
+        int dh;
+    };
+    const std::vector<Growth> growths = {{"高级选择夹1", 200, 100}, {"高级表格1", 200, 100},
+                                         {"分组框2", 200, 100},     {"超级列表框2", 200, 0},
+                                         {"编辑框5", 0, 100},       {"超级列表框1", 0, 100},
+                                         {"超级列表框3", 200, 0},   {"超级列表框4", 200, 100}};
+    std::vector<QRect> before;
+    for (const Growth& g : growths) before.push_back(Control<QWidget>(window, g.name)->geometry());
+    const QRect deleteButton = Control<QWidget>(window, "超级按钮10")->geometry();
+    const QRect loginButton = Control<QWidget>(window, "超级按钮1")->geometry();
+
+    window->resize(1283, 642);
+    QCOMPARE(window->size(), QSize(1283, 642));
+    for (std::size_t i = 0; i < growths.size(); ++i) {
+        const Growth& g = growths[i];
+        const QRect after = Control<QWidget>(window, g.name)->geometry();
+        QVERIFY2(after == before[i].adjusted(0, 0, g.dw, g.dh), g.name);
+    }
+    QCOMPARE(Control<QWidget>(window, "超级按钮10")->geometry(), deleteButton.translated(200, 0));
+    QCOMPARE(Control<QWidget>(window, "超级按钮1")->geometry(), loginButton);
+    // The pages' canvases grow with the tab control, so the grid is not cut off.
+    auto* grid = Control<QTableWidget>(window, "高级表格1");
+    const QRect gridOnTabs(grid->mapTo(Control<QWidget>(window, "高级选择夹1"), QPoint(0, 0)),
+                           grid->size());
+    QVERIFY(Control<QWidget>(window, "高级选择夹1")->rect().contains(gridOnTabs));
+    SaveShot(window, "ui-resized-window");
+
+    window->resize(1083, 542);
+    for (std::size_t i = 0; i < growths.size(); ++i) {
+        QCOMPARE(Control<QWidget>(window, growths[i].name)->geometry(), before[i]);
+    }
+}
+
+void UsableWindowTest::gridHeaderStaysAndCellsShowWholeText() {
+    auto program = StartedProgram(*sim_);
+    MainWindow* window = program->window.get();
+    QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
+    auto* grid = Control<QTableWidget>(window, "高级表格1");
+    QHeaderView* header = grid->horizontalHeader();
+    QVERIFY(header->isVisible());
+    QCOMPARE(header->height(), 40);
+    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("车次"));
+    QCOMPARE(grid->model()->headerData(13, Qt::Horizontal).toString(), QStringLiteral("能否购票"));
+    QCOMPARE(header->sectionSize(1), grid->columnWidth(1));
+
+    // Enough trains to scroll: the header stays where it is while the rows move under it.
+    for (int r = 0; r < 30; ++r) grid->insertRow(grid->rowCount());
+    const QPoint headerAt = header->mapTo(window, QPoint(0, 0));
+    grid->scrollToBottom();
+    QVERIFY(grid->verticalScrollBar()->value() > 0);
+    QVERIFY(header->isVisible());
+    QCOMPARE(header->mapTo(window, QPoint(0, 0)), headerAt);
+    grid->scrollToTop();
+
+    // The station cell is narrower than its two lines' text: resting on it shows all of it.
+    grid->setColumnWidth(1, 30);
+    const QPoint cell = grid->visualRect(grid->model()->index(1, 1)).center();
+    QHelpEvent rest(QEvent::ToolTip, cell, grid->viewport()->mapToGlobal(cell));
+    QApplication::sendEvent(grid->viewport(), &rest);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("北京南|VNP\n07:00"));
+    QToolTip::hideText();
+}
+
+void UsableWindowTest::enterLogsInAndOpensOrderSetup() {
+    auto program = StartedProgram(*sim_);
+    MainWindow* window = program->window.get();
+    auto* account = Control<QLineEdit>(window, "编辑框1");
+    auto* password = Control<QLineEdit>(window, "编辑框2");
+    auto* panel = Control<QFrame>(window, "外形框1");
+    account->setText(QString::fromUtf8(kUiUser));
+    QTest::keyClick(account, Qt::Key_Return);
+    QCOMPARE(TakeMessages(), std::vector<std::string>{"请输入帐号密码！"});
+    password->setText(QString::fromUtf8(kUiPassword));
+    QTest::keyClick(password, Qt::Key_Enter);  // the keypad's Enter
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->isEnabled(), 10000);
+    for (const char* tile : {"透明标签8", "透明标签12"}) {
+        QTest::mousePress(Control<QLabel>(window, tile), Qt::LeftButton);
+    }
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮3"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(Control<QTreeWidget>(window, "超级列表框1")->topLevelItemCount(), 3,
+                              10000);
+
+    QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
+    auto* grid = Control<QTableWidget>(window, "高级表格1");
+    grid->setFocus();
+    grid->setCurrentCell(2, 5);
+    QTest::keyClick(grid, Qt::Key_Return);
+    OrderSetupWindow* setup = nullptr;
+    QTRY_VERIFY((setup = window->findChild<OrderSetupWindow*>()) != nullptr);
+    QCOMPARE(Control<QLineEdit>(setup, "编辑框1")->text(), QStringLiteral("G3"));
+    QCOMPARE(Control<QLineEdit>(setup, "编辑框2")->text(),
+             QString::fromStdString(UiTravelDateText()));
+    QCOMPARE(window->findChildren<OrderSetupWindow*>().size(), 1);
+    QVERIFY(TakeMessages().empty());
+}
+
+void UsableWindowTest::runningGrabAsksBeforeDeleteKeyAndClosing() {
+    sim_->SetSeats("G1", UiTravelDateText(), "二等座", 0);
+    auto program = StartedProgram(*sim_);
+    MainWindow* window = program->window.get();
+    LogInThroughWindow(*program);
+    QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
+    AddSoldOutTask(window, 0);
+    AddSoldOutTask(window, 1);
+    auto* tasks = Control<QTreeWidget>(window, "超级列表框2");
+    QCOMPARE(tasks->topLevelItemCount(), 2);
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 2, 10000);
+
+    std::vector<std::string> questions;
+    bool answer = false;
+    SetQuestionAnswerForTesting([&](const std::string& question) {
+        questions.push_back(question);
+        return answer;
+    });
+    // Delete takes the delete button's way, question included.
+    tasks->setFocus();
+    tasks->setCurrentItem(tasks->topLevelItem(0));
+    QTest::keyClick(tasks, Qt::Key_Delete);
+    QCOMPARE(questions, std::vector<std::string>{"该任务正在抢票，确定删除并停止吗？"});
+    QCOMPARE(tasks->topLevelItemCount(), 2);
+    answer = true;
+    QTest::keyClick(tasks, Qt::Key_Delete);
+    QCOMPARE(tasks->topLevelItemCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 1, 10000);
+
+    // Closing while a worker grabs asks; a no keeps the window and the grab.
+    questions.clear();
+    answer = false;
+    QVERIFY(!window->close());
+    QCOMPARE(questions, std::vector<std::string>{"正在抢票，确定停止抢票并退出吗？"});
+    QVERIFY(window->isVisible());
+    QCOMPARE(program->engine->RunningWorkers(), 1);
+    answer = true;
+    QVERIFY(window->close());
+    QVERIFY(!window->isVisible());
+}
+
+void UsableWindowTest::inputMethodTextFillsStationList_data() {
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("count");
+    // The first commit goes to the edit box; once the list is open, the next one goes to the
+    // list, which has the focus.
+    QTest::newRow("one commit") << "北京"
+                                << "" << 5;
+    QTest::newRow("two commits") << "北"
+                                 << "京" << 5;
+    QTest::newRow("letters then a name") << "sh"
+                                         << "上海" << 0;
+}
+
+void UsableWindowTest::inputMethodTextFillsStationList() {
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, count);
+    auto program = StartedProgram(*sim_);
+    auto* edit = Control<QLineEdit>(program->window.get(), "编辑框3");
+    auto* list = Control<QComboBox>(program->window.get(), "组合框1");
+    program->window->activateWindow();
+    edit->setFocus();
+    QTRY_VERIFY(edit->hasFocus());
+    for (const QString& text : {first, second}) {
+        if (text.isEmpty()) continue;
+        if (text.at(0).unicode() < 0x80) {
+            QTest::keyClicks(edit, text);
+            continue;
+        }
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused != nullptr);
+        QVERIFY(focused->testAttribute(Qt::WA_InputMethodEnabled));
+        QInputMethodEvent commit;
+        commit.setCommitString(text);
+        QApplication::sendEvent(focused, &commit);
+    }
+    QCOMPARE(edit->text(), first + second);
+    QCOMPARE(list->count(), count);
+    if (count > 0) QCOMPARE(ComboItems(list).first(), QStringLiteral("北京北|VAP"));
+}
+
+void UsableWindowTest::qtTextsAreChinese() {
+    QVERIFY(UseChineseQtTexts(*qApp));
+    QMessageBox box(QMessageBox::Information, QStringLiteral("提示"), QStringLiteral("x"),
+                    QMessageBox::Ok);
+    QCOMPARE(box.button(QMessageBox::Ok)->text(), QStringLiteral("确定"));
+    QLineEdit edit;
+    std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+    QVERIFY(!menu->actions().isEmpty());
+    QVERIFY(menu->actions().first()->text().startsWith(QStringLiteral("撤消")));
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    UseCjkFont(app);
+    int code = 0;
+    {
+        UsableWindowTest test;
+        code = QTest::qExec(&test, argc, argv);
+    }
+    // Workers may still be inside requests to the stopped service; end without waiting.
+    std::fflush(nullptr);
+    std::quick_exit(code);
+}
+
+#include "usable_window_test.moc"
