@@ -28,62 +28,12 @@
 #include "ui/order_setup_window.h"
 #include "ui/title_clock.h"
 #include "ui_harness.h"
+#include "ui_scenario.h"
 
 using namespace railgrab;
 using namespace railgrab::testing;
 
 namespace {
-
-constexpr const char* kUser = "uitester";
-constexpr const char* kPassword = "Right-pass-1";
-
-railsim::Train Train(const std::string& code, const std::string& depart,
-                     std::map<std::string, int> seats) {
-    railsim::Train t;
-    t.code = code;
-    t.trainNo = "24000000" + code + "0I";
-    t.from = "VNP";
-    t.to = "AOH";
-    t.depart = depart;
-    t.arrive = "13:28";
-    t.duration = "04:28";
-    t.toNo = "05";
-    t.seats = std::move(seats);
-    return t;
-}
-
-railsim::Scenario UiScenario() {
-    railsim::Scenario s;
-    railsim::Account account;
-    account.userName = kUser;
-    account.password = kPassword;
-    for (const auto& [name, id] :
-         {std::pair{"王建国", "110105198503122316"}, std::pair{"李秀英", "310104199007080468"},
-          std::pair{"陈思雨", "440304200309150820"}}) {
-        railsim::Passenger p;
-        p.name = name;
-        p.idNo = id;
-        account.passengers.push_back(p);
-    }
-    s.accounts.push_back(account);
-    s.trains = {Train("G1", "07:00", {{"二等座", 0}, {"一等座", 0}}),
-                Train("G3", "08:00", {{"商务座", 3}, {"一等座", 20}, {"二等座", 200}}),
-                Train("G5", "09:00", {{"二等座", 12}})};
-    s.captchaRightTiles = {2, 6};  // 透明标签8 and 透明标签12
-    s.queueSeconds = 0;
-    s.proxyCount = 3;
-    s.maxCancelsPerDay = 1000;
-    s.stationNames = {{"VNP", "北京南"}, {"AOH", "上海虹桥"}};
-    return s;
-}
-
-QDate TravelDate() {
-    return QDate::currentDate().addDays(2);
-}
-
-std::string TravelDateText() {
-    return TravelDate().toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-}
 
 QStringList Column(QTreeWidget* list, int column) {
     QStringList texts;
@@ -245,8 +195,8 @@ void MainWindowTest::startupFailsWithoutProxies() {
 
 void MainWindowTest::LogIn(ProgramUnderTest& program) {
     MainWindow* window = program.window.get();
-    Control<QLineEdit>(window, "编辑框1")->setText(QString::fromUtf8(kUser));
-    Control<QLineEdit>(window, "编辑框2")->setText(QString::fromUtf8(kPassword));
+    Control<QLineEdit>(window, "编辑框1")->setText(QString::fromUtf8(kUiUser));
+    Control<QLineEdit>(window, "编辑框2")->setText(QString::fromUtf8(kUiPassword));
     auto* panel = Control<QFrame>(window, "外形框1");
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮1"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->isEnabled(), 10000);
@@ -275,7 +225,7 @@ void MainWindowTest::loginPanel() {
     QCOMPARE(TakeMessages(), std::vector<std::string>{"请输入帐号密码！"});
     QVERIFY(!panel->isVisible());
 
-    account->setText(QString::fromUtf8(kUser));
+    account->setText(QString::fromUtf8(kUiUser));
     password->setText(QStringLiteral("wrong-password"));
     QTest::mouseClick(login, Qt::LeftButton);
     QVERIFY(panel->isVisible());
@@ -312,7 +262,7 @@ void MainWindowTest::loginPanel() {
     QVERIFY(login->isEnabled());
 
     // The same picks with the right password log in.
-    password->setText(QString::fromUtf8(kPassword));
+    password->setText(QString::fromUtf8(kUiPassword));
     QTest::mouseClick(confirm, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 10000);
     QVERIFY(!login->isEnabled() && !account->isEnabled() && !password->isEnabled());
@@ -385,7 +335,7 @@ void MainWindowTest::stationPickClosesList() {
 }
 
 void MainWindowTest::Query(MainWindow* window, const char* from, const char* to) {
-    Control<QDateEdit>(window, "日期框1")->setDate(TravelDate());
+    Control<QDateEdit>(window, "日期框1")->setDate(UiTravelDate());
     Control<QLineEdit>(window, "编辑框3")->setText(QString::fromUtf8(from));
     Control<QLineEdit>(window, "编辑框4")->setText(QString::fromUtf8(to));
     auto* button = Control<QPushButton>(window, "超级按钮4");
@@ -405,14 +355,14 @@ void MainWindowTest::queryFillsGrid() {
     date->setDate(QDate::currentDate().addDays(-1));
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮4"), Qt::LeftButton);
     QCOMPARE(TakeMessages(), std::vector<std::string>{"出发时间不能早于今天！"});
-    date->setDate(TravelDate());
+    date->setDate(UiTravelDate());
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮4"), Qt::LeftButton);
     QCOMPARE(TakeMessages(), std::vector<std::string>{"请选择站点"});
     QCOMPARE(caption->title(), QStringLiteral("列车查询结果"));
 
     Query(window, "北京南|VNP", "上海虹桥|AOH");
     QVERIFY(TakeMessages().empty());
-    QCOMPARE(caption->title(), QStringLiteral("出发日期:") + TravelDate().toString("yyyy-MM-dd") +
+    QCOMPARE(caption->title(), QStringLiteral("出发日期:") + UiTravelDate().toString("yyyy-MM-dd") +
                                    QStringLiteral("  北京南->上海虹桥(共查询到3趟列车)"));
     QCOMPARE(grid->rowCount(), 4);
     QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("G1"));
@@ -509,7 +459,7 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     auto* grid = Control<QTableWidget>(window, "高级表格1");
     QCOMPARE(grid->item(1, 0)->text(), QStringLiteral("G1"));  // sold out in every class
     // The picker moves on after the query: the task is for the day the grid shows.
-    Control<QDateEdit>(window, "日期框1")->setDate(TravelDate().addDays(1));
+    Control<QDateEdit>(window, "日期框1")->setDate(UiTravelDate().addDays(1));
 
     // Double click the sold-out train and set up a task for its second class.
     DoubleClickCell(grid, 1, 0);
@@ -517,7 +467,7 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     QTRY_VERIFY((setup = window->findChild<OrderSetupWindow*>()) != nullptr);
     QCOMPARE(Control<QLineEdit>(setup, "编辑框1")->text(), QStringLiteral("G1"));
     QCOMPARE(Control<QLineEdit>(setup, "编辑框2")->text(),
-             QString::fromStdString(TravelDateText()));
+             QString::fromStdString(UiTravelDateText()));
     QCOMPARE(Control<QLineEdit>(setup, "编辑框4")->text(), QStringLiteral("上海虹桥|AOH"));
     auto* passenger = Control<QComboBox>(setup, "组合框1");
     QCOMPARE(ComboItems(passenger).size(), 3);
@@ -550,9 +500,9 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     const QRegularExpression polling(
         QStringLiteral("^查询中 第[0-9]+次 [0-2][0-9]:[0-5][0-9]:[0-5][0-9]$"));
     QTRY_VERIFY_WITH_TIMEOUT(polling.match(tasks->topLevelItem(0)->text(8)).hasMatch(), 10000);
-    sim_->SetSeats("G1", TravelDateText(), "二等座", 5);
+    sim_->SetSeats("G1", UiTravelDateText(), "二等座", 5);
     const QString success = QStringLiteral("购票成功!日期：") +
-                            QString::fromStdString(TravelDateText()) +
+                            QString::fromStdString(UiTravelDateText()) +
                             QStringLiteral(",车次：G1,购票人：李秀英");
     QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(success), 60000);
     QTRY_COMPARE_WITH_TIMEOUT(tasks->topLevelItem(0)->text(8), QStringLiteral("购票成功"), 5000);
@@ -622,7 +572,7 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
 
 // Two tasks grab a sold-out train; deleting one asks first, and a yes stops only its workers.
 void MainWindowTest::deletingARunningTaskAsksAndStopsIt() {
-    sim_->SetSeats("G1", TravelDateText(), "二等座", 0);
+    sim_->SetSeats("G1", UiTravelDateText(), "二等座", 0);
     auto program = Started();
     MainWindow* window = program->window.get();
     LogIn(*program);
