@@ -252,6 +252,8 @@ nlohmann::json TicketOffice::Orders() {
                         {"train", o.trainCode},
                         {"date", o.date},
                         {"seatClass", o.seatClass},
+                        {"coach", o.coachNo},
+                        {"seat", o.seatName},
                         {"passenger", o.passenger.name},
                         {"state", StateName(o.state)},
                         {"orderTime", ChinaDateTime(o.orderTime)},

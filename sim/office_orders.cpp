@@ -7,6 +7,7 @@
 #include "order_page.h"
 #include "queue_date.h"
 #include "seat_classes.h"
+#include "seat_map.h"
 #include "split_fields.h"
 #include "ticket_office.h"
 
@@ -29,17 +30,6 @@ ServiceReply SubmitRefusal(const std::string& message) {
 ServiceReply ErrMsg(const std::string& message) {
     return JsonReply(Envelope(OrderedJson{{"errMsg", message}, {"submitStatus", false}}),
                      "refused: " + message);
-}
-
-std::string SeatName(const std::string& seatClass, int n) {
-    char buf[32];
-    if (seatClass.find("卧") != std::string::npos) {
-        static const char* const kBerths[] = {"下铺", "中铺", "上铺"};
-        std::snprintf(buf, sizeof buf, "%03d号%s", 1 + (n / 3) % 22, kBerths[n % 3]);
-    } else {
-        std::snprintf(buf, sizeof buf, "%02d%c号", 1 + (n / 5) % 18, "ABCDF"[n % 5]);
-    }
-    return buf;
 }
 
 long long RandomRequestId() {
@@ -153,10 +143,11 @@ ServiceReply TicketOffice::CheckOrderInfo(const ServiceCall& call, Session* sess
     page.passenger = passenger;
     OrderedJson data;
     data["ifShowPassCode"] = "N";
-    data["canChooseBeds"] = "N";
-    data["canChooseSeats"] = "N";
+    const ChoiceRules rules = ChoiceRulesOf(scenario_.trains[page.order->train].code, seatClass);
+    data["canChooseBeds"] = rules.beds ? "Y" : "N";
+    data["canChooseSeats"] = rules.seats ? "Y" : "N";
     data["choose_Seats"] = "MOP9";
-    data["isCanChooseMid"] = "N";
+    data["isCanChooseMid"] = rules.middleBed ? "Y" : "N";
     data["ifShowPassCodeTime"] = "1";
     data["submitStatus"] = true;
     data["smokeStr"] = "";
@@ -245,10 +236,14 @@ ServiceReply TicketOffice::ConfirmQueue(const ServiceCall& call, Session* sessio
     order.seatType = page.seatType;
     order.ticketType = page.ticketType;
     order.passenger = FindAccount(session->account)->passengers[page.passenger];
-    char coach[8];
-    std::snprintf(coach, sizeof coach, "%02d", 1 + (left / 90) % 16);
-    order.coachNo = coach;
-    order.seatName = SeatName(page.seatClass, left);
+    // The seat the buyer chose when it is free and the train and class let it be chosen,
+    // another one otherwise: a preference never costs the ticket.
+    const SeatPlace place =
+        TakeSeat(page.seatClass, left, HeldSeats(pending.train, pending.date, page.seatClass),
+                 ChoiceRulesOf(train.code, page.seatClass), Param(call, "choose_seats"),
+                 Param(call, "seatDetailType"));
+    order.coachNo = place.coach;
+    order.seatName = place.name;
     order.priceFen = FareFen(train, page.seatClass);
     order.orderTime = std::chrono::system_clock::now();
     order.loseTime = order.orderTime + std::chrono::seconds(scenario_.paySeconds);

@@ -241,6 +241,19 @@ void TicketOffice::ReturnSeat(const Order& order) {
     SetSeatsLeft({order.trainCode, order.date, order.seatClass}, left + 1);
 }
 
+std::set<SeatPlace> TicketOffice::HeldSeats(int train, const std::string& date,
+                                            const std::string& seatClass) const {
+    std::set<SeatPlace> held;
+    for (const Order& order : orders_) {
+        const bool holds = order.state == OrderState::kQueued ||
+                           order.state == OrderState::kUnpaid || order.state == OrderState::kPaid;
+        if (holds && order.train == train && order.date == date && order.seatClass == seatClass) {
+            held.insert({order.coachNo, order.seatName});
+        }
+    }
+    return held;
+}
+
 const Account* TicketOffice::FindAccount(const std::string& userName) const {
     for (const Account& a : scenario_.accounts) {
         if (a.userName == userName) return &a;

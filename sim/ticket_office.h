@@ -6,12 +6,14 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include <nlohmann/json.hpp>
 
 #include "event_log.h"
 #include "office_state.h"
+#include "seat_map.h"
 #include "service_call.h"
 #include "simulator.h"
 #include "tokens.h"
@@ -63,6 +65,9 @@ class TicketOffice {
     // The order queued with that page token, nullptr when none was.
     Order* OrderOfPage(const std::string& account, const std::string& pageToken);
     void ReturnSeat(const Order& order);
+    // The places of a class on a date that queued, unpaid and paid orders hold.
+    std::set<SeatPlace> HeldSeats(int train, const std::string& date,
+                                  const std::string& seatClass) const;
     const Account* FindAccount(const std::string& userName) const;
 
     // office_login.cpp

@@ -26,6 +26,7 @@ struct OrderContext {
     // Train part, refreshed before each order attempt.
     std::string trainLocation;
     std::string seatType;
+    std::string seatChoice;  // the seat order's choice for seatType: "1A", "下铺", or empty
     std::string trainNo;
     std::string secretStr;
     std::string leftTicket;
@@ -49,7 +50,7 @@ enum GrabColumn {
     kColumnPassenger = 4,   // name(type name[type])
     kColumnTicketType = 5,  // "学生票(3)"
     kColumnIdentity = 6,    // id type name[id type code](id no)
-    kColumnSeatOrder = 7,   // "一等座| ,硬卧| ,"
+    kColumnSeatOrder = 7,   // "一等座|1A,硬卧| ,": class|choice, one space for none
     kColumnStatus = 8,
     kGrabColumnCount = 9,
 };

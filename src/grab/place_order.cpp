@@ -2,6 +2,7 @@
 
 #include "grab/stop_aware_sleep.h"
 #include "service/answer_parsers.h"
+#include "service/seat_choice.h"
 #include "service/service_client.h"
 
 namespace railgrab {
@@ -48,11 +49,15 @@ std::string PlaceOrder(ServiceClient& client, OrderContext& context,
                                   context.keyCheckIsChange);
     if (!Succeeded(result)) return "初始化信息失败!";
 
-    result =
-        client.CheckOrderInfo(context.seatType, context.ticketType, context.passengerName,
-                              context.passengerType, context.idTypeCode, context.idNo,
-                              context.passengerTicketStr, context.oldPassengerStr, context.token);
+    SeatChoiceFlags choiceFlags;
+    result = client.CheckOrderInfo(context.seatType, context.ticketType, context.passengerName,
+                                   context.passengerType, context.idTypeCode, context.idNo,
+                                   context.passengerTicketStr, context.oldPassengerStr,
+                                   context.token, choiceFlags);
     if (!Succeeded(result)) return "检查订单信息失败!失败原因:" + result;
+    // The order check says which seats and berths may be chosen on this train and class; a
+    // choice it does not allow is left out rather than risking a refusal of the whole order.
+    const ChoiceFields choice = ChoiceFieldsFor(choiceFlags, context.seatType, context.seatChoice);
 
     for (int attempt = 1;; ++attempt) {
         // The query's leftTicket, not the page's: that is what the queue counts against.
@@ -64,9 +69,10 @@ std::string PlaceOrder(ServiceClient& client, OrderContext& context,
         if (attempt == kQueueCountAttempts) return "获取队列数量失败!失败原因:" + result;
     }
 
-    result = client.ConfirmSingleForQueue(
-        context.passengerTicketStr, context.oldPassengerStr, "", "00", context.keyCheckIsChange,
-        context.pageLeftTicketStr, context.trainLocation, "", "000", "00", "N", context.token);
+    result = client.ConfirmSingleForQueue(context.passengerTicketStr, context.oldPassengerStr, "",
+                                          "00", context.keyCheckIsChange, context.pageLeftTicketStr,
+                                          context.trainLocation, choice.chooseSeats,
+                                          choice.seatDetailType, "00", "N", context.token);
     // Without an answer, or with one that is neither a success nor a refusal, the request may
     // have queued the order: this is no refusal after which another class may be tried.
     if (result == kNetworkFailure || result == kUnreadableQueueEntry) return kQueueEntryUnanswered;

@@ -50,11 +50,19 @@ std::string SeatCodesFromSeatOrder(std::string_view seatOrder) {
         const std::vector<std::string> parts = SplitText(entry, "|");
         const std::optional<SeatClass> seatClass = SeatClassByName(parts.empty() ? "" : parts[0]);
         if (!seatClass) continue;
-        // The part after "|" (a berth choice nobody fills yet) travels along unchanged.
+        // The part after "|" (the seat position or berth asked for) travels along unchanged.
         const std::string second = parts.size() > 1 ? parts[1] : std::string();
         codes.append(seatClass->code).append("|").append(second).append(",");
     }
     return codes;
+}
+
+std::string SeatChoiceOf(std::string_view seatCodes, std::string_view code) {
+    for (const std::string& piece : SplitText(seatCodes, ",")) {
+        const std::vector<std::string> parts = SplitText(piece, "|");
+        if (!parts.empty() && parts[0] == code) return parts.size() > 1 ? TrimText(parts[1]) : "";
+    }
+    return {};
 }
 
 bool SeatFieldAvailable(std::string_view fieldText) {

@@ -27,9 +27,13 @@ std::span<const SeatClass> SeatClassTable();
 std::optional<SeatClass> SeatClassByName(std::string_view name);
 std::optional<SeatClass> SeatClassByCode(std::string_view code);
 
-// A seat order ("一等座| ,硬卧| ,") with every known class name replaced by its code
-// ("M| ,3| ,"); entries whose class has no code ("无座") are left out.
+// A seat order ("一等座|1A,硬卧| ,") with every known class name replaced by its code
+// ("M|1A,3| ,"); entries whose class has no code ("无座") are left out.
 std::string SeatCodesFromSeatOrder(std::string_view seatOrder);
+
+// The choice of the first entry of `seatCodes` for seat type `code`, trimmed: "1A", "下铺", or
+// empty when the entry has none (or there is no such entry).
+std::string SeatChoiceOf(std::string_view seatCodes, std::string_view code);
 
 // Whether a class field of a train record offers tickets: only "有" or a count above 0. The
 // empty field (the train lacks the class), "无", "*" (not on sale yet), "--" and "0" do not,

@@ -75,6 +75,17 @@ inline constexpr const char* kUnreadableQueueEntry = "确认进入队列的应�
 // kUnreadableQueueEntry.
 std::string JudgeQueueEntry(std::string_view answer);
 
+// What a checkOrderInfo answer allows the queue entry to ask for. Only the text "Y" allows:
+// a seat position for the seat type codes of choose_Seats when canChooseSeats says so, a berth
+// when canChooseBeds does, the middle berth only when isCanChooseMid does too.
+struct SeatChoiceFlags {
+    bool canChooseSeats = false;
+    std::string seatTypes;  // choose_Seats, e.g. "MOP9"
+    bool canChooseBeds = false;
+    bool canChooseMid = false;
+};
+SeatChoiceFlags ParseSeatChoiceFlags(std::string_view answer);
+
 // getQueueCount: "成功", the service's message, "获取队列数量失败", "当前排队人数大于剩余票数!"
 // or "未知错误!".
 std::string JudgeQueueCount(std::string_view answer);

@@ -1,4 +1,5 @@
 #include "service/answer_parsers.h"
+#include "service/json_text.h"
 #include "service/text_scan.h"
 
 namespace railgrab {
@@ -100,6 +101,17 @@ std::string JudgeQueueCount(std::string_view answer) {
         return "未知错误!";
     }
     return "成功";
+}
+
+SeatChoiceFlags ParseSeatChoiceFlags(std::string_view answer) {
+    // Each flag is read where its own key stands, so one flag's text never answers another's.
+    const auto yes = [answer](std::string_view key) { return JsonTextAfter(answer, key) == "Y"; };
+    SeatChoiceFlags flags;
+    flags.canChooseSeats = yes("\"canChooseSeats\":\"");
+    flags.seatTypes = JsonTextAfter(answer, "\"choose_Seats\":\"");
+    flags.canChooseBeds = yes("\"canChooseBeds\":\"");
+    flags.canChooseMid = yes("\"isCanChooseMid\":\"");
+    return flags;
 }
 
 std::string OrderIdOf(std::string_view answer) {

@@ -96,7 +96,8 @@ std::string ServiceClient::LoadOrderPage(std::string& token, std::string& leftTi
 std::string ServiceClient::CheckOrderInfo(
     const std::string& seatType, const std::string& ticketType, const std::string& passengerName,
     const std::string& passengerType, const std::string& idTypeCode, const std::string& idNo,
-    std::string& passengerTicketStr, std::string& oldPassengerStr, const std::string& token) {
+    std::string& passengerTicketStr, std::string& oldPassengerStr, const std::string& token,
+    SeatChoiceFlags& choiceFlags) {
     passengerTicketStr = PassengerTicketStr(seatType, ticketType, passengerName, idTypeCode, idNo);
     oldPassengerStr = OldPassengerStr(passengerName, idTypeCode, idNo, passengerType);
     const std::string body =
@@ -105,6 +106,7 @@ std::string ServiceClient::CheckOrderInfo(
         "&tour_flag=dc&randCode=&whatsSelect=1&_json_att=&REPEAT_SUBMIT_TOKEN=" + token;
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/confirmPassenger/checkOrderInfo", body);
+    choiceFlags = ParseSeatChoiceFlags(answer.body);
     if (!answer.answered) return kNetworkFailure;
     return Contains(answer.body, "submitStatus\":true") ? "成功" : RefusalReason(answer.body);
 }

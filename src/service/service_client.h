@@ -101,6 +101,8 @@ class ServiceClient {
     // Order submission: "成功", a failure text of the step, or kNetworkFailure; kNotLoggedIn
     // from CheckUser, CheckUserViaProxy and SubmitOrderRequest without a valid login. After
     // ConfirmSingleForQueue, kNetworkFailure means the order may have been queued.
+    // CheckOrderInfo always overwrites its out values, `choiceFlags` with what its answer
+    // allows the queue entry to choose (nothing without an answer).
     std::string CheckUser();
     std::string CheckUserViaProxy();
     std::string SubmitOrderRequest(const std::string& secretStr, const std::string& trainDate,
@@ -114,7 +116,7 @@ class ServiceClient {
                                const std::string& passengerName, const std::string& passengerType,
                                const std::string& idTypeCode, const std::string& idNo,
                                std::string& passengerTicketStr, std::string& oldPassengerStr,
-                               const std::string& token);
+                               const std::string& token, SeatChoiceFlags& choiceFlags);
     std::string GetQueueCount(const std::string& trainDate, const std::string& trainNo,
                               const std::string& stationTrainCode, const std::string& seatType,
                               const std::string& fromStationTelecode,

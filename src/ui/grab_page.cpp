@@ -15,6 +15,7 @@
 #include "grab/grab_engine.h"
 #include "ui/key_action.h"
 #include "ui/message_box.h"
+#include "ui/seat_order_text.h"
 #include "ui/widget_placing.h"
 #include "ui/window_grab_host.h"
 #include "ui/wrapped_text_button.h"
@@ -26,6 +27,9 @@ namespace {
 // while rows above it come and go.
 constexpr int kTaskKeyRole = Qt::UserRole;
 constexpr int kStatusColumn = 8;  // 状态
+// The seat order cell shows the order for people and keeps the task's text for the engine.
+constexpr int kSeatOrderColumn = 7;
+constexpr int kSeatOrderRole = Qt::UserRole;
 
 std::uint64_t TaskKeyOf(const QTreeWidgetItem* item) {
     return item->data(0, kTaskKeyRole).toULongLong();
@@ -130,7 +134,9 @@ void GrabPage::PublishGrabControls() {
         const QTreeWidgetItem* item = grabList_->topLevelItem(r);
         GrabTaskRow row{TaskKeyOf(item), {}};
         for (int c = 0; c < grabList_->columnCount(); ++c) {
-            row.cells.push_back(item->text(c).toStdString());
+            const QString cell =
+                c == kSeatOrderColumn ? item->data(c, kSeatOrderRole).toString() : item->text(c);
+            row.cells.push_back(cell.toStdString());
         }
         rows.push_back(std::move(row));
     }
@@ -142,6 +148,10 @@ void GrabPage::PublishGrabControls() {
 void GrabPage::AppendTask(const QStringList& columns) {
     auto* item = new QTreeWidgetItem(columns);
     item->setData(0, kTaskKeyRole, QVariant::fromValue<qulonglong>(++lastTaskKey_));
+    const QString seatOrder = columns.value(kSeatOrderColumn);
+    item->setData(kSeatOrderColumn, kSeatOrderRole, seatOrder);
+    item->setText(kSeatOrderColumn,
+                  QString::fromStdString(ReadableSeatOrder(seatOrder.toStdString())));
     grabList_->addTopLevelItem(item);
     PublishGrabControls();
 }

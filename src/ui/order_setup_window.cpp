@@ -9,6 +9,7 @@
 
 #include "transport/text.h"
 #include "ui/message_box.h"
+#include "ui/seat_order_text.h"
 
 namespace railgrab {
 namespace {
@@ -88,12 +89,17 @@ void OrderSetupWindow::BuildLayout() {
         connect(box, &QCheckBox::clicked, this, [this, box] { OnSeatClassClicked(box); });
         seatClasses_[i] = box;
     }
+    // Both boxes start at "不限", so a task asks for a place only when the user picked one.
     Caption(choice, 10, 146, 64, "卧铺席位：");
-    auto* berth = Put<QComboBox>(choice, "组合框3", 76, 146, 70, 24);
-    for (const char* item : {"上铺", "中铺", "下铺"}) berth->addItem(QString::fromUtf8(item));
+    berth_ = Put<QComboBox>(choice, "组合框3", 76, 146, 70, 24);
+    for (const char* item : {kAnyPlace, "上铺", "中铺", "下铺"}) {
+        berth_->addItem(QString::fromUtf8(item));
+    }
     Caption(choice, 160, 146, 64, "高铁座位：");
-    auto* seat = Put<QComboBox>(choice, "组合框4", 226, 146, 60, 24);
-    for (const char* item : {"1A", "1B", "1C", "1D"}) seat->addItem(QString::fromUtf8(item));
+    seatPosition_ = Put<QComboBox>(choice, "组合框4", 226, 146, 60, 24);
+    for (const char* item : {kAnyPlace, "1A", "1B", "1C", "1D", "1F"}) {
+        seatPosition_->addItem(QString::fromUtf8(item));
+    }
     Caption(choice, 292, 146, 100, "仅限一、二等座");
     Caption(choice, 10, 182, 92, "当前抢票顺序：");
     seatOrder_ = Put<QLabel>(choice, "透明标签13", 104, 182, 290, 24);
@@ -104,6 +110,8 @@ void OrderSetupWindow::BuildLayout() {
     back->setText(QStringLiteral("返回"));
 
     connect(passenger_, &QComboBox::activated, this, &OrderSetupWindow::OnPassengerPicked);
+    connect(berth_, &QComboBox::currentIndexChanged, this, &OrderSetupWindow::ShowSeatOrder);
+    connect(seatPosition_, &QComboBox::currentIndexChanged, this, &OrderSetupWindow::ShowSeatOrder);
     connect(confirm, &QPushButton::clicked, this, &OrderSetupWindow::OnConfirmClicked);
     connect(back, &QPushButton::clicked, this, &OrderSetupWindow::close);
 }
@@ -135,6 +143,14 @@ void OrderSetupWindow::OnPassengerPicked(int index) {
 void OrderSetupWindow::OnSeatClassClicked(QCheckBox* box) {
     seatOrder_->setText(QString::fromStdString(UpdatedSeatOrder(
         seatOrder_->text().toStdString(), box->text().toStdString(), box->isChecked())));
+    ShowSeatOrder();
+}
+
+void OrderSetupWindow::ShowSeatOrder() {
+    // The label holds the task's seat order as it will be sent, choices included.
+    seatOrder_->setText(QString::fromStdString(SeatOrderWithChoices(
+        seatOrder_->text().toStdString(), seatPosition_->currentText().toStdString(),
+        berth_->currentText().toStdString())));
 }
 
 void OrderSetupWindow::OnConfirmClicked() {
@@ -154,6 +170,12 @@ void OrderSetupWindow::OnConfirmClicked() {
     }
     if (seatOrder_->text().isEmpty()) {
         ShowMessage(this, "请选择座位类型！");
+        return;
+    }
+    if (ChoiceFitsNoClass(seatOrder_->text().toStdString(),
+                          seatPosition_->currentText().toStdString(),
+                          berth_->currentText().toStdString())) {
+        ShowMessage(this, "所选座位与席别不符");
         return;
     }
     emit taskConfirmed({trainCode_->text(), fromStation_->text(), toStation_->text(),

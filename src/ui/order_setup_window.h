@@ -36,8 +36,9 @@ struct OrderSetupInput {
     std::function<std::optional<PassengerIdentity>(const std::string& name)> findIdentity;
 };
 
-// The dialog that turns a train row into a grab task: passenger, ticket type and the seat
-// classes in the order the user ticks them. Opened window-modal with open(), so the caller
+// The dialog that turns a train row into a grab task: passenger, ticket type, the seat
+// classes in the order the user ticks them, and a berth or seat position for the classes
+// that have one. Opened window-modal with open(), so the caller
 // (and a test) is never blocked; it deletes itself when closed.
 class OrderSetupWindow final : public QDialog {
     Q_OBJECT
@@ -59,6 +60,7 @@ class OrderSetupWindow final : public QDialog {
     void OnPassengerPicked(int index);
     void OnSeatClassClicked(QCheckBox* box);
     void OnConfirmClicked();
+    void ShowSeatOrder();
 
     OrderSetupInput input_;
     QLineEdit* trainCode_ = nullptr;           // 编辑框1
@@ -70,6 +72,8 @@ class OrderSetupWindow final : public QDialog {
     QLineEdit* idType_ = nullptr;              // 编辑框5
     QLineEdit* idNo_ = nullptr;                // 编辑框6
     std::array<QCheckBox*, 8> seatClasses_{};  // 选择框1 .. 选择框8
+    QComboBox* berth_ = nullptr;               // 组合框3
+    QComboBox* seatPosition_ = nullptr;        // 组合框4
     QLabel* seatOrder_ = nullptr;              // 透明标签13
 };
 

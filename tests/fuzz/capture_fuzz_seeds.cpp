@@ -35,6 +35,7 @@ std::vector<std::string> TargetsOf(const std::string& path) {
     if (name == "queryZ") return {"query_tickets", "grab_train"};
     if (name == "getPassengerDTOs") return {"passengers"};
     if (name == "getPassCodeNew" || name == "init") return {};  // a picture, a login page
+    if (name == "checkOrderInfo") return {"order_page", "seat_choice"};
     return {"order_page"};
 }
 

@@ -94,8 +94,14 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
 
     const railsim::Passenger& rare = service_.Scenario().accounts.front().passengers[1];
     std::string ticketStr, oldStr;
+    SeatChoiceFlags flags;
     EXPECT_EQ("成功", client_->CheckOrderInfo("O", "1", rare.name, rare.type, rare.idTypeCode,
-                                              rare.idNo, ticketStr, oldStr, token));
+                                              rare.idNo, ticketStr, oldStr, token, flags));
+    // G1's second class takes a seat position, and no berth.
+    EXPECT_TRUE(flags.canChooseSeats);
+    EXPECT_EQ("MOP9", flags.seatTypes);
+    EXPECT_FALSE(flags.canChooseBeds);
+    EXPECT_FALSE(flags.canChooseMid);
     EXPECT_EQ("O%2C0%2C1%2C%F0%A0%AE%B7%E7%94%B0%2C1%2C" + rare.idNo + "%2C%2CN", ticketStr);
     EXPECT_EQ("%F0%A0%AE%B7%E7%94%B0%2C1%2C" + rare.idNo + "%2C1_", oldStr);
     EXPECT_EQ(
@@ -204,8 +210,9 @@ TEST_F(OrderWire, ConfirmAnswerLostAfterTheOrderWasQueued) {
     ASSERT_EQ("成功", client_->LoadOrderPage(token, leftTicketStr, trainDate, keyCheck));
     const railsim::Passenger& zhang = service_.Scenario().accounts.front().passengers[0];
     std::string ticketStr, oldStr;
+    SeatChoiceFlags flags;
     ASSERT_EQ("成功", client_->CheckOrderInfo("O", "1", zhang.name, zhang.type, zhang.idTypeCode,
-                                              zhang.idNo, ticketStr, oldStr, token));
+                                              zhang.idNo, ticketStr, oldStr, token, flags));
     railsim::Fault truncate;
     truncate.kind = "truncate";
     truncate.count = 1;
@@ -233,8 +240,11 @@ TEST_F(OrderWire, FailuresOfTheOrderSteps) {
     EXPECT_EQ("失败", client_->LoadOrderPage(token, left, date, key));
     EXPECT_EQ("", left);
     std::string ticketStr, oldStr;
+    SeatChoiceFlags flags;
+    flags.canChooseSeats = true;
     EXPECT_NE("成功", client_->CheckOrderInfo("O", "1", "张三", "1", "1", "X1", ticketStr, oldStr,
-                                              "nosuchtoken"));
+                                              "nosuchtoken", flags));
+    EXPECT_FALSE(flags.canChooseSeats) << "a refusal allows no choice";
     EXPECT_EQ("O%2C0%2C1%2C%E5%BC%A0%E4%B8%89%2C1%2CX1%2C%2CN", ticketStr);
     EXPECT_EQ("%E5%BC%A0%E4%B8%89%2C1%2CX1%2C1_", oldStr);
     EXPECT_EQ("", client_->QueryOrderWaitTime("dc", "nosuchtoken"));
@@ -255,6 +265,7 @@ TEST_F(OrderWire, UnreachableServiceIsANetworkFailureAtEveryStep) {
     std::vector<TrainRecord> trains;
     std::string from = "VNP", to = "AOH";
     TrainRecord train;
+    SeatChoiceFlags flags;
     EXPECT_EQ("", client.GetCaptchaImage());
     EXPECT_FALSE(client.Login("u", "p", "1,2", message));
     EXPECT_EQ(kNetworkFailure, message);
@@ -266,7 +277,8 @@ TEST_F(OrderWire, UnreachableServiceIsANetworkFailureAtEveryStep) {
     EXPECT_EQ(kNetworkFailure, client.CheckUserViaProxy());
     EXPECT_EQ(kNetworkFailure, client.SubmitOrderRequest("s", "d", "d", "ADULT", "a", "b"));
     EXPECT_EQ(kNetworkFailure, client.LoadOrderPage(token, left, date, key));
-    EXPECT_EQ(kNetworkFailure, client.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t"));
+    EXPECT_EQ(kNetworkFailure,
+              client.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t", flags));
     EXPECT_EQ(kNetworkFailure, client.GetQueueCount("", "", "", "", "", "", "", "00", "t"));
     EXPECT_EQ(kNetworkFailure,
               client.ConfirmSingleForQueue(a, b, "", "00", "", "", "", "", "000", "00", "N", "t"));
@@ -300,7 +312,8 @@ TEST_F(OrderWire, LostAnswerAtEachStepIsANetworkFailure) {
         {"/otn/confirmPassenger/checkOrderInfo",
          [](ServiceClient& c) {
              std::string a, b;
-             return c.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t");
+             SeatChoiceFlags flags;
+             return c.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t", flags);
          }},
         {"/otn/confirmPassenger/getQueueCount",
          [](ServiceClient& c) { return c.GetQueueCount("", "", "", "", "", "", "", "00", "t"); }},

@@ -96,6 +96,8 @@ class MainWindowTest : public QObject {
     void stationPickClosesList();
     void queryFillsGrid();
     void orderSetupWindowChecks();
+    void orderSetupChoiceRules_data();
+    void orderSetupChoiceRules();
     void wholeRoadFromLoginToCancel();
     void deletingARunningTaskAsksAndStopsIt();
     void messageBoxesShowServiceTextsAsPlainText();
@@ -451,6 +453,133 @@ void MainWindowTest::orderSetupWindowChecks() {
     QTRY_VERIFY(alive.isNull());  // closed and deleted
 }
 
+void MainWindowTest::orderSetupChoiceRules_data() {
+    QTest::addColumn<QStringList>("classes");  // check boxes ticked, in order
+    QTest::addColumn<QString>("berth");
+    QTest::addColumn<QString>("seat");
+    QTest::addColumn<QString>("message");    // empty: the task is confirmed
+    QTest::addColumn<QString>("seatOrder");  // the label and the task's column 7
+    QTest::addColumn<bool>("choicesFirst");  // the boxes set before the ticks, or after
+    QTest::newRow("nothing chosen") << QStringList{"二等座", "硬卧"} << "不限"
+                                    << "不限"
+                                    << ""
+                                    << "二等座| ,硬卧| ," << false;
+    QTest::newRow("window seat goes to the seat classes only")
+        << QStringList{"一等座", "硬座", "二等座"} << "不限"
+        << "1F"
+        << ""
+        << "一等座|1F,硬座| ,二等座|1F," << true;
+    QTest::newRow("berth goes to the sleepers only")
+        << QStringList{"软卧", "二等座", "硬卧"} << "下铺"
+        << "不限"
+        << ""
+        << "软卧|下铺,二等座| ,硬卧|下铺," << false;
+    QTest::newRow("both, each where it fits") << QStringList{"硬卧", "二等座"} << "上铺"
+                                              << "1A"
+                                              << ""
+                                              << "硬卧|上铺,二等座|1A," << true;
+    QTest::newRow("1B only where the class has it") << QStringList{"一等座", "二等座"} << "不限"
+                                                    << "1B"
+                                                    << ""
+                                                    << "一等座| ,二等座|1B," << false;
+    QTest::newRow("middle berth in soft sleepers only with hard sleepers")
+        << QStringList{"软卧", "硬卧"} << "中铺"
+        << "不限"
+        << ""
+        << "软卧| ,硬卧|中铺," << true;
+    QTest::newRow("a seat position with only sleepers") << QStringList{"硬卧"} << "不限"
+                                                        << "1A"
+                                                        << "所选座位与席别不符"
+                                                        << "硬卧| ," << false;
+    QTest::newRow("a berth with only seats") << QStringList{"二等座", "硬座"} << "下铺"
+                                             << "不限"
+                                             << "所选座位与席别不符"
+                                             << "二等座| ,硬座| ," << true;
+    QTest::newRow("a middle berth with only soft sleepers") << QStringList{"软卧"} << "中铺"
+                                                            << "不限"
+                                                            << "所选座位与席别不符"
+                                                            << "软卧| ," << false;
+    QTest::newRow("a letter business class lacks") << QStringList{"商务座"} << "不限"
+                                                   << "1D"
+                                                   << "所选座位与席别不符"
+                                                   << "商务座| ," << true;
+    QTest::newRow("a fitting seat does not excuse an unfitting berth")
+        << QStringList{"二等座"} << "下铺"
+        << "1A"
+        << "所选座位与席别不符"
+        << "二等座|1A," << false;
+}
+
+void MainWindowTest::orderSetupChoiceRules() {
+    QFETCH(QStringList, classes);
+    QFETCH(QString, berth);
+    QFETCH(QString, seat);
+    QFETCH(QString, message);
+    QFETCH(QString, seatOrder);
+    QFETCH(bool, choicesFirst);
+    OrderSetupInput input;
+    input.trainCode = "G5";
+    input.travelDate = "2019-02-01";
+    input.fromCell = "北京南|VNP\n09:00";
+    input.toCell = "上海虹桥|AOH\n13:28";
+    PassengerRecord p;
+    p.passenger_name = "王建国";
+    p.passenger_type = "1";
+    p.passenger_type_name = "成人";
+    input.passengers = {p};
+    input.findIdentity = [](const std::string&) -> std::optional<PassengerIdentity> {
+        return PassengerIdentity{"中国居民身份证[1]", "110105198503122316"};
+    };
+    auto* window = new OrderSetupWindow(nullptr, input);
+    QPointer<OrderSetupWindow> alive(window);
+    QSignalSpy confirmed(window, &OrderSetupWindow::taskConfirmed);
+    window->open();
+    auto* berthBox = Control<QComboBox>(window, "组合框3");
+    auto* seatBox = Control<QComboBox>(window, "组合框4");
+    // No preference is the first item of both boxes and chosen at first.
+    QCOMPARE(berthBox->currentText(), QStringLiteral("不限"));
+    QCOMPARE(berthBox->currentIndex(), 0);
+    QCOMPARE(seatBox->currentText(), QStringLiteral("不限"));
+    QCOMPARE(seatBox->currentIndex(), 0);
+    auto* passenger = Control<QComboBox>(window, "组合框1");
+    passenger->setCurrentIndex(0);
+    emit passenger->activated(0);
+    Control<QComboBox>(window, "组合框2")->setCurrentIndex(0);
+
+    // The label follows the boxes whether they are set before the ticks or after them.
+    const auto choose = [&] {
+        QVERIFY(berthBox->findText(berth) >= 0);
+        QVERIFY(seatBox->findText(seat) >= 0);
+        berthBox->setCurrentText(berth);
+        seatBox->setCurrentText(seat);
+    };
+    if (choicesFirst) choose();
+    for (const QString& name : classes) {
+        QCheckBox* box = nullptr;
+        for (QCheckBox* b : window->findChildren<QCheckBox*>()) {
+            if (b->text() == name) box = b;
+        }
+        QVERIFY(box != nullptr);
+        QTest::mouseClick(box, Qt::LeftButton);
+    }
+    if (!choicesFirst) choose();
+    QCOMPARE(Control<QLabel>(window, "透明标签13")->text(), seatOrder);
+
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮2"), Qt::LeftButton);
+    if (message.isEmpty()) {
+        QVERIFY(TakeMessages().empty());
+        QCOMPARE(confirmed.count(), 1);
+        QCOMPARE(confirmed.at(0).at(0).toStringList().at(7), seatOrder);
+        QTRY_VERIFY(alive.isNull());
+    } else {
+        QCOMPARE(TakeMessages(), std::vector<std::string>{message.toStdString()});
+        QCOMPARE(confirmed.count(), 0);
+        QVERIFY(window->isVisible());
+        window->close();
+        QTRY_VERIFY(alive.isNull());
+    }
+}
+
 void MainWindowTest::wholeRoadFromLoginToCancel() {
     auto program = Started();
     MainWindow* window = program->window.get();
@@ -476,6 +605,7 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     QCOMPARE(Control<QLineEdit>(setup, "编辑框6")->text(), QStringLiteral("310104199007080468"));
     Control<QComboBox>(setup, "组合框2")->setCurrentIndex(0);
     QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
+    Control<QComboBox>(setup, "组合框4")->setCurrentText(QStringLiteral("1F"));  // a window seat
     QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
     QVERIFY(TakeMessages().empty());
     auto* tabs = Control<QTabWidget>(window, "高级选择夹1");
@@ -483,7 +613,7 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     auto* tasks = Control<QTreeWidget>(window, "超级列表框2");
     QCOMPARE(tasks->topLevelItemCount(), 1);
     QCOMPARE(tasks->topLevelItem(0)->text(4), QStringLiteral("李秀英(成人[1])"));
-    QCOMPARE(tasks->topLevelItem(0)->text(7), QStringLiteral("二等座| ,"));
+    QCOMPARE(tasks->topLevelItem(0)->text(7), QStringLiteral("二等座(1F靠窗)"));
 
     // Grab: the train stays sold out until the service releases seats.
     auto* start = Control<QPushButton>(window, "超级按钮5");
@@ -518,7 +648,8 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     QCOMPARE(orders->topLevelItem(0)->text(2), QStringLiteral("G1"));
     QCOMPARE(orders->topLevelItem(0)->text(5), QStringLiteral("李秀英"));
     QCOMPARE(orders->topLevelItem(0)->text(9), QStringLiteral("可以"));
-    QVERIFY(orders->topLevelItem(0)->text(6).contains(QStringLiteral("车")));
+    // Five seats came back, row 1 A to F: the order got the window seat asked for.
+    QVERIFY(orders->topLevelItem(0)->text(6).endsWith(QStringLiteral("车01F号)")));
     auto* countdown = Control<QLabel>(window, "标签1");
     const QRegularExpression counting(QStringLiteral("^([1-9][0-9]*|[0-9])分[0-9]+秒$"));
     QTRY_VERIFY_WITH_TIMEOUT(counting.match(countdown->text()).hasMatch() &&
