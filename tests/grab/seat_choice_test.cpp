@@ -83,7 +83,8 @@ TEST_F(GrabEngineTest, ChoiceReachesTheQueueEntryOnlyWhereAllowed) {
 TEST_F(GrabEngineTest, ChosenSeatWhenFreeAnotherWhenTaken) {
     GrabSceneOptions options = SceneWith({SceneTrain("G9", {{"二等座", 5}})});
     options.passengers.push_back({"李四", "110101199202021234"});
-    options.accounts = 2;
+    options.passengers.push_back({"王五", "110101199303031234"});
+    options.accounts = 3;
     Start(options);
     // Five seats left: row 1, A to F. The first order takes 1F.
     Launch({scene_->TaskRow("G9", "二等座|1F,", 0)});
@@ -108,6 +109,14 @@ TEST_F(GrabEngineTest, ChosenSeatWhenFreeAnotherWhenTaken) {
     EXPECT_EQ(FormField(EventsOf(Events(), kConfirm).back().body, "choose_seats"), "1F");
     ASSERT_EQ(other->QueryUnfinishedOrders(answer), "成功");
     EXPECT_NE(answer.find("\"seat_name\":\"01A号\""), std::string::npos) << answer;
+
+    // A third asks for 1A, which the second order holds: the next free seat.
+    state_ = std::make_shared<EngineState>(scene_->LoggedInClient(2), host_, TestTimings());
+    Launch({scene_->TaskRow("G9", "二等座|1A,", 2)});
+    ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 3)) << Describe(Events());
+    ASSERT_TRUE(AllWorkersEnded());
+    ASSERT_EQ(scene_->Sim().Orders().size(), 3u);
+    EXPECT_EQ(scene_->Sim().Orders()[2]["seat"], "01B号");
 }
 
 }  // namespace
