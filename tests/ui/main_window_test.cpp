@@ -26,6 +26,7 @@
 #include "simulator.h"
 #include "ui/message_box.h"
 #include "ui/order_setup_window.h"
+#include "ui/seat_order_text.h"
 #include "ui/title_clock.h"
 #include "ui_harness.h"
 #include "ui_scenario.h"
@@ -98,6 +99,8 @@ class MainWindowTest : public QObject {
     void orderSetupWindowChecks();
     void orderSetupChoiceRules_data();
     void orderSetupChoiceRules();
+    void seatOrderForPeople_data();
+    void seatOrderForPeople();
     void wholeRoadFromLoginToCancel();
     void deletingARunningTaskAsksAndStopsIt();
     void messageBoxesShowServiceTextsAsPlainText();
@@ -578,6 +581,32 @@ void MainWindowTest::orderSetupChoiceRules() {
         window->close();
         QTRY_VERIFY(alive.isNull());
     }
+}
+
+void MainWindowTest::seatOrderForPeople_data() {
+    QTest::addColumn<QString>("seatOrder");
+    QTest::addColumn<QString>("shown");  // in the grab list
+    QTest::newRow("no choice") << "二等座| ,"
+                               << "二等座";
+    QTest::newRow("each entry its own") << "一等座|1A,硬卧|下铺,硬座| ,"
+                                        << "一等座(1A靠窗)、硬卧(下铺)、硬座";
+    QTest::newRow("aisle") << "二等座|1C,"
+                           << "二等座(1C靠过道)";
+    QTest::newRow("middle") << "二等座|1B,"
+                            << "二等座(1B中间)";
+    // Rows written elsewhere: a choice the engine will not send says so.
+    QTest::newRow("a letter the class lacks") << "商务座|1B,"
+                                              << "商务座(1B，不可选)";
+    QTest::newRow("an unknown choice") << "二等座|靠窗,"
+                                       << "二等座(靠窗，不可选)";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void MainWindowTest::seatOrderForPeople() {
+    QFETCH(QString, seatOrder);
+    QFETCH(QString, shown);
+    QCOMPARE(QString::fromStdString(ReadableSeatOrder(seatOrder.toStdString())), shown);
 }
 
 void MainWindowTest::wholeRoadFromLoginToCancel() {
