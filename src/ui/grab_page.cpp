@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTime>
 #include <QTimer>
@@ -25,7 +26,10 @@ namespace {
 // Each row carries an identity of its own, so that the engine's tasks stay tied to their row
 // while rows above it come and go.
 constexpr int kTaskKeyRole = Qt::UserRole;
+// A kept task whose day has gone: shown, kept, never grabbed.
+constexpr int kExpiredRole = Qt::UserRole + 1;
 constexpr int kStatusColumn = 8;  // 状态
+constexpr int kDateColumn = 3;    // 出发日期
 
 std::uint64_t TaskKeyOf(const QTreeWidgetItem* item) {
     return item->data(0, kTaskKeyRole).toULongLong();
@@ -84,6 +88,8 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, QDate today, int st
     connect(proxyCheck_, &QCheckBox::clicked, this, &GrabPage::OnProxyCheckClicked);
     connect(proxyCount_, &QLineEdit::textChanged, this, &GrabPage::PublishGrabControls);
     connect(proxyCheck_, &QCheckBox::toggled, this, &GrabPage::PublishGrabControls);
+    connect(proxyCount_, &QLineEdit::textChanged, this, &GrabPage::tasksChanged);
+    connect(proxyCheck_, &QCheckBox::toggled, this, &GrabPage::tasksChanged);
     host_.Attach(
         this, {[this](const std::string& line) { AppendLog(line); },
                [this](std::int64_t count) { ShowAttemptCount(count); },
@@ -128,6 +134,7 @@ void GrabPage::PublishGrabControls() {
     std::vector<GrabTaskRow> rows;
     for (int r = 0; r < grabList_->topLevelItemCount(); ++r) {
         const QTreeWidgetItem* item = grabList_->topLevelItem(r);
+        if (item->data(0, kExpiredRole).toBool()) continue;  // the engine never sees it
         GrabTaskRow row{TaskKeyOf(item), {}};
         for (int c = 0; c < grabList_->columnCount(); ++c) {
             row.cells.push_back(item->text(c).toStdString());
@@ -139,10 +146,52 @@ void GrabPage::PublishGrabControls() {
     host_.SetBackTrainDate(today_.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
 }
 
-void GrabPage::AppendTask(const QStringList& columns) {
+QTreeWidgetItem* GrabPage::AddTaskRow(const QStringList& columns) {
     auto* item = new QTreeWidgetItem(columns);
     item->setData(0, kTaskKeyRole, QVariant::fromValue<qulonglong>(++lastTaskKey_));
     grabList_->addTopLevelItem(item);
+    return item;
+}
+
+void GrabPage::AppendTask(const QStringList& columns) {
+    AddTaskRow(columns);
+    PublishGrabControls();
+    emit tasksChanged();
+}
+
+SavedGrabList GrabPage::SavedTasks() const {
+    SavedGrabList saved;
+    for (int r = 0; r < grabList_->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* item = grabList_->topLevelItem(r);
+        std::vector<std::string> task;
+        for (int c = 0; c < static_cast<int>(kSavedTaskColumns); ++c) {
+            task.push_back(item->text(c).toStdString());
+        }
+        saved.tasks.push_back(std::move(task));
+    }
+    saved.proxyOn = proxyCheck_->isChecked();
+    saved.proxyCount = proxyCount_->text().toStdString();
+    return saved;
+}
+
+void GrabPage::RestoreTasks(const SavedGrabList& saved) {
+    {
+        // Restoring is not a change to keep: the signals would write back what was just read.
+        const QSignalBlocker blockTasks(this);
+        for (const std::vector<std::string>& task : saved.tasks) {
+            QStringList columns;
+            for (const std::string& cell : task) columns << QString::fromStdString(cell);
+            QTreeWidgetItem* item = AddTaskRow(columns);
+            const QDate date =
+                QDate::fromString(columns.value(kDateColumn), QStringLiteral("yyyy-MM-dd"));
+            if (date.isValid() && date < today_) {
+                item->setData(0, kExpiredRole, true);
+                item->setText(kStatusColumn, QStringLiteral("已过期"));
+            }
+        }
+        proxyCount_->setText(QString::fromStdString(saved.proxyCount));
+        proxyCheck_->setChecked(saved.proxyOn);
+    }
     PublishGrabControls();
 }
 
@@ -161,6 +210,7 @@ void GrabPage::OnDeleteTaskClicked() {
     engine_.StopTask(key);
     delete selected;
     PublishGrabControls();
+    emit tasksChanged();
 }
 
 void GrabPage::OnStartClicked() {
