@@ -6,7 +6,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSignalBlocker>
 #include <QTableWidget>
 
 #include "service/service_client.h"
@@ -70,12 +69,8 @@ void QueryPage::RestoreQuery(const SavedQuery& query) {
     const QDate date =
         QDate::fromString(QString::fromStdString(query.travelDate), QStringLiteral("yyyy-MM-dd"));
     if (date.isValid() && date >= today_) travelDate_->setDate(date);
-    for (auto [edit, text] :
-         {std::pair{fromEdit_, &query.fromStation}, std::pair{toEdit_, &query.toStation}}) {
-        // The station search would open its list over the window for a text nobody typed.
-        const QSignalBlocker quiet(edit);
-        edit->setText(QString::fromStdString(*text));
-    }
+    fromEdit_->setText(QString::fromStdString(query.fromStation));
+    toEdit_->setText(QString::fromStdString(query.toStation));
     (query.student ? studentRadio_ : adultRadio_)->setChecked(true);
     lastQuery_ = query;
 }

@@ -36,8 +36,8 @@ class QueryPage final : public QWidget {
 
     // The last query sent, to keep for the next run; none before the first.
     std::optional<SavedQuery> LastQuery() const { return lastQuery_; }
-    // Fills the date, the station boxes and the ticket type from a kept query, without
-    // opening the station lists. A travel date before today leaves today in the picker.
+    // Fills the date, the station boxes and the ticket type from a kept query. A travel date
+    // before today leaves today in the picker.
     void RestoreQuery(const SavedQuery& query);
 
   signals:
