@@ -1,6 +1,7 @@
 // railgrab-sim: the simulated ticketing service, its proxy-list provider, the proxies and the
 // control port, as one program for `./run demo` and for trying railgrab by hand.
 
+#include <QGuiApplication>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -9,70 +10,10 @@
 #include <stdexcept>
 #include <string>
 
+#include "sim_options.h"
 #include "simulator.h"
 
-#ifdef RAILSIM_HAVE_QT
-#include <QGuiApplication>
-#endif
-
 namespace {
-
-struct ProgramArgs {
-    railsim::SimOptions options;
-    std::string scenarioFile;
-    int proxies = -1;
-};
-
-std::string DefaultStateDir() {
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
-        return std::string(state) + "/railgrab-sim";
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/state/railgrab-sim";
-}
-
-void Usage() {
-    std::cerr << "usage: railgrab-sim [--state DIR] [--service-port N] [--provider-port N]\n"
-                 "                    [--control-port N] [--scenario FILE.json] [--proxies N]\n";
-}
-
-bool ParseArgs(int argc, char** argv, ProgramArgs& args) {
-    args.options.stateDir = DefaultStateDir();
-    args.options.servicePort = 18443;
-    args.options.providerPort = 18080;
-    args.options.controlPort = 18081;
-    for (int i = 1; i < argc; ++i) {
-        std::string name = argv[i];
-        std::string value;
-        if (const auto eq = name.find('='); eq != std::string::npos) {
-            value = name.substr(eq + 1);
-            name.resize(eq);
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            return false;
-        }
-        try {
-            if (name == "--state")
-                args.options.stateDir = value;
-            else if (name == "--service-port")
-                args.options.servicePort = std::stoi(value);
-            else if (name == "--provider-port")
-                args.options.providerPort = std::stoi(value);
-            else if (name == "--control-port")
-                args.options.controlPort = std::stoi(value);
-            else if (name == "--scenario")
-                args.scenarioFile = value;
-            else if (name == "--proxies")
-                args.proxies = std::stoi(value);
-            else
-                return false;
-        } catch (const std::exception&) {
-            return false;
-        }
-    }
-    return true;
-}
 
 railsim::Scenario LoadScenarioFile(const std::string& path) {
     std::ifstream in(path);
@@ -105,17 +46,17 @@ void PrintBanner(const railsim::Simulator& sim, const railsim::Scenario& scenari
 }  // namespace
 
 int main(int argc, char** argv) {
-    ProgramArgs args;
-    if (!ParseArgs(argc, argv, args)) {
-        Usage();
-        return 2;
+    railsim::ProgramArgs args;
+    const railgrab::CommandLineOutcome outcome =
+        railsim::ParseSimArgs(railgrab::ArgumentList(argc, argv), args);
+    if (!outcome.run) {
+        railgrab::PrintOutcome(outcome);
+        return outcome.exitCode;
     }
-#ifdef RAILSIM_HAVE_QT
     // The captcha is drawn with Qt's painter, whose text needs a GUI application; no window
     // is ever shown.
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QGuiApplication app(argc, argv);
-#endif
     // Every thread started from here on inherits the blocked signals; main waits for them.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);

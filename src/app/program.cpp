@@ -10,7 +10,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/kept_state.h"
 #include "app/program_options.h"
+#include "app/state_file.h"
 #include "grab/grab_engine.h"
 #include "service/service_client.h"
 #include "ui/main_window.h"
@@ -35,13 +37,7 @@ bool UseChineseQtTexts(QApplication& app) {
     return QCoreApplication::installTranslator(translator.release());
 }
 
-int RunProgram(QApplication& app, int argc, char** argv) {
-    ProgramOptions options;
-    std::string error;
-    if (!ParseProgramOptions(argc, argv, options, error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
-    }
+int RunProgram(QApplication& app, const ProgramOptions& options) {
     UseCjkFont(app);
     UseChineseQtTexts(app);
 
@@ -67,6 +63,7 @@ int RunProgram(QApplication& app, int argc, char** argv) {
         });
     }
     window->show();
+    KeepWindowState(*window, StateFilePath());
     const int code = app.exec();
     EndProgram(*engine, std::move(window), code);
 }

@@ -8,11 +8,12 @@ namespace railgrab {
 
 class GrabEngine;
 class MainWindow;
+struct ProgramOptions;
 
-// The whole program on an already created application: settings from the command line, the
-// one service client, the grab engine, the main window, the event loop and the exit routine.
-// Returns the process exit code.
-int RunProgram(QApplication& app, int argc, char** argv);
+// The whole program on an already created application, with the settings from its command
+// line: the one service client, the grab engine, the main window with the state kept from the
+// last run, the event loop and the exit routine. Returns the process exit code.
+int RunProgram(QApplication& app, const ProgramOptions& options);
 
 // The exit routine, once the event loop has returned: asks every worker to stop without
 // waiting, removes the window and ends the process at once with `code`. Workers and the

@@ -1,9 +1,20 @@
 #include "app/program_options.h"
 
 #include <cstdlib>
-#include <string_view>
+
+#include "railgrab_version.h"
 
 namespace railgrab {
+namespace {
+
+std::function<bool(const std::string&)> Into(std::string& field) {
+    return [&field](const std::string& value) {
+        field = value;
+        return true;
+    };
+}
+
+}  // namespace
 
 std::string DefaultCaFile() {
     if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
@@ -13,33 +24,24 @@ std::string DefaultCaFile() {
     return std::string(home && *home ? home : ".") + "/.local/state/railgrab-sim/ca.pem";
 }
 
-bool ParseProgramOptions(int argc, char** argv, ProgramOptions& options, std::string& error) {
-    for (int i = 1; i < argc; ++i) {
-        std::string_view arg = argv[i];
-        std::string value;
-        std::string_view name = arg;
-        if (const auto eq = arg.find('='); eq != std::string_view::npos) {
-            name = arg.substr(0, eq);
-            value = std::string(arg.substr(eq + 1));
-        } else if (i + 1 < argc) {
-            value = argv[++i];
-        } else {
-            error = "选项 " + std::string(arg) + " 缺少取值";
-            return false;
-        }
-        if (name == "--service-base") {
-            options.serviceBase = value;
-        } else if (name == "--proxy-source") {
-            options.proxySourceBase = value;
-        } else if (name == "--ca-file") {
-            options.caFile = value;
-        } else {
-            error = "未知选项：" + std::string(name);
-            return false;
-        }
-    }
+std::vector<CommandLineOption> ProgramOptionTable(ProgramOptions& options) {
+    return {
+        {"service-base", "URL", "购票服务的地址（默认 https://127.0.0.1:18443）",
+         Into(options.serviceBase)},
+        {"proxy-source", "URL", "代理IP列表的来源地址（默认 http://127.0.0.1:18080）",
+         Into(options.proxySourceBase)},
+        {"ca-file", "文件", "除系统证书外另行信任的CA证书文件（默认为模拟服务的CA）",
+         Into(options.caFile)},
+        {"fresh-connections", "", "每个请求使用一个新连接",
+         [&options](const std::string&) { return options.freshConnections = true; }},
+    };
+}
+
+CommandLineOutcome ParseProgramOptions(const QStringList& arguments, ProgramOptions& options) {
+    const ProgramIdentity program{"railgrab", "Tiellen 火车票购票程序", kVersion};
+    CommandLineOutcome outcome = ParseCommandLine(program, ProgramOptionTable(options), arguments);
     if (options.caFile.empty()) options.caFile = DefaultCaFile();
-    return true;
+    return outcome;
 }
 
 }  // namespace railgrab

@@ -1,22 +1,31 @@
 #pragma once
 
+#include <QStringList>
 #include <string>
+#include <vector>
+
+#include "cli/command_line.h"
 
 namespace railgrab {
 
-// The program's three settings. The defaults point at the bundled simulated service as
-// `./run demo` starts it.
+// The program's settings from its command line. The defaults point at the bundled simulated
+// service as `./run demo` starts it.
 struct ProgramOptions {
     std::string serviceBase = "https://127.0.0.1:18443";
     std::string proxySourceBase = "http://127.0.0.1:18080";
-    std::string caFile;  // empty: DefaultCaFile()
+    std::string caFile;             // empty: DefaultCaFile()
+    bool freshConnections = false;  // one fresh connection per request
 };
 
 // The CA file the simulator writes into its state folder on first start.
 std::string DefaultCaFile();
 
-// Reads --service-base, --proxy-source and --ca-file (as "--name value" or "--name=value").
-// Returns false and fills `error` on an unknown option or a missing value.
-bool ParseProgramOptions(int argc, char** argv, ProgramOptions& options, std::string& error);
+// The command-line options of railgrab, each writing into `options`; a new option is one
+// more row here.
+std::vector<CommandLineOption> ProgramOptionTable(ProgramOptions& options);
+
+// Reads the command line (argv[0] first) into `options`, with the CA file defaulted; the
+// outcome says whether to run or to end with its texts and exit status.
+CommandLineOutcome ParseProgramOptions(const QStringList& arguments, ProgramOptions& options);
 
 }  // namespace railgrab

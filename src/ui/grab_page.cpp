@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTextCursor>
 #include <QTime>
 #include <QTimer>
@@ -26,10 +27,21 @@ namespace {
 // Each row carries an identity of its own, so that the engine's tasks stay tied to their row
 // while rows above it come and go.
 constexpr int kTaskKeyRole = Qt::UserRole;
+// A kept task whose day has gone: shown, kept, never grabbed.
+constexpr int kExpiredRole = Qt::UserRole + 1;
 constexpr int kStatusColumn = 8;  // 状态
 // The seat order cell shows the order for people and keeps the task's text for the engine.
 constexpr int kSeatOrderColumn = 7;
 constexpr int kSeatOrderRole = Qt::UserRole;
+constexpr int kDateColumn = 3;  // 出发日期
+
+// The task as the engine and the kept file read it: the seat order cell's own text, not the
+// readable form it shows.
+std::string TaskCell(const QTreeWidgetItem* item, int column) {
+    const QString cell = column == kSeatOrderColumn ? item->data(column, kSeatOrderRole).toString()
+                                                    : item->text(column);
+    return cell.toStdString();
+}
 
 std::uint64_t TaskKeyOf(const QTreeWidgetItem* item) {
     return item->data(0, kTaskKeyRole).toULongLong();
@@ -88,6 +100,8 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, QDate today, int st
     connect(proxyCheck_, &QCheckBox::clicked, this, &GrabPage::OnProxyCheckClicked);
     connect(proxyCount_, &QLineEdit::textChanged, this, &GrabPage::PublishGrabControls);
     connect(proxyCheck_, &QCheckBox::toggled, this, &GrabPage::PublishGrabControls);
+    connect(proxyCount_, &QLineEdit::textChanged, this, &GrabPage::tasksChanged);
+    connect(proxyCheck_, &QCheckBox::toggled, this, &GrabPage::tasksChanged);
     host_.Attach(
         this, {[this](const std::string& line) { AppendLog(line); },
                [this](std::int64_t count) { ShowAttemptCount(count); },
@@ -132,11 +146,10 @@ void GrabPage::PublishGrabControls() {
     std::vector<GrabTaskRow> rows;
     for (int r = 0; r < grabList_->topLevelItemCount(); ++r) {
         const QTreeWidgetItem* item = grabList_->topLevelItem(r);
+        if (item->data(0, kExpiredRole).toBool()) continue;  // the engine never sees it
         GrabTaskRow row{TaskKeyOf(item), {}};
         for (int c = 0; c < grabList_->columnCount(); ++c) {
-            const QString cell =
-                c == kSeatOrderColumn ? item->data(c, kSeatOrderRole).toString() : item->text(c);
-            row.cells.push_back(cell.toStdString());
+            row.cells.push_back(TaskCell(item, c));
         }
         rows.push_back(std::move(row));
     }
@@ -145,7 +158,7 @@ void GrabPage::PublishGrabControls() {
     host_.SetBackTrainDate(today_.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
 }
 
-void GrabPage::AppendTask(const QStringList& columns) {
+QTreeWidgetItem* GrabPage::AddTaskRow(const QStringList& columns) {
     auto* item = new QTreeWidgetItem(columns);
     item->setData(0, kTaskKeyRole, QVariant::fromValue<qulonglong>(++lastTaskKey_));
     const QString seatOrder = columns.value(kSeatOrderColumn);
@@ -153,6 +166,48 @@ void GrabPage::AppendTask(const QStringList& columns) {
     item->setText(kSeatOrderColumn,
                   QString::fromStdString(ReadableSeatOrder(seatOrder.toStdString())));
     grabList_->addTopLevelItem(item);
+    return item;
+}
+
+void GrabPage::AppendTask(const QStringList& columns) {
+    AddTaskRow(columns);
+    PublishGrabControls();
+    emit tasksChanged();
+}
+
+SavedGrabList GrabPage::SavedTasks() const {
+    SavedGrabList saved;
+    for (int r = 0; r < grabList_->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* item = grabList_->topLevelItem(r);
+        std::vector<std::string> task;
+        for (int c = 0; c < static_cast<int>(kSavedTaskColumns); ++c) {
+            task.push_back(TaskCell(item, c));
+        }
+        saved.tasks.push_back(std::move(task));
+    }
+    saved.proxyOn = proxyCheck_->isChecked();
+    saved.proxyCount = proxyCount_->text().toStdString();
+    return saved;
+}
+
+void GrabPage::RestoreTasks(const SavedGrabList& saved) {
+    {
+        // Restoring is not a change to keep: the signals would write back what was just read.
+        const QSignalBlocker blockTasks(this);
+        for (const std::vector<std::string>& task : saved.tasks) {
+            QStringList columns;
+            for (const std::string& cell : task) columns << QString::fromStdString(cell);
+            QTreeWidgetItem* item = AddTaskRow(columns);
+            const QDate date =
+                QDate::fromString(columns.value(kDateColumn), QStringLiteral("yyyy-MM-dd"));
+            if (date.isValid() && date < today_) {
+                item->setData(0, kExpiredRole, true);
+                item->setText(kStatusColumn, QStringLiteral("已过期"));
+            }
+        }
+        proxyCount_->setText(QString::fromStdString(saved.proxyCount));
+        proxyCheck_->setChecked(saved.proxyOn);
+    }
     PublishGrabControls();
 }
 
@@ -171,6 +226,7 @@ void GrabPage::OnDeleteTaskClicked() {
     engine_.StopTask(key);
     delete selected;
     PublishGrabControls();
+    emit tasksChanged();
 }
 
 void GrabPage::OnStartClicked() {

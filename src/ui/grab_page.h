@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/saved_state.h"
+
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -13,6 +15,7 @@ class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
 class QTreeWidget;
+class QTreeWidgetItem;
 
 namespace railgrab {
 
@@ -40,7 +43,18 @@ class GrabPage final : public QWidget {
     // One log line, ending in CR LF.
     void AppendLog(const std::string& text);
 
+    // The tasks and proxy controls to keep for the next run.
+    SavedGrabList SavedTasks() const;
+    // Appends kept tasks and sets the proxy controls. A task whose travel date is before
+    // today comes back marked 已过期 and is never given to the engine.
+    void RestoreTasks(const SavedGrabList& saved);
+
+  signals:
+    // A task was added or deleted, or a proxy control changed.
+    void tasksChanged();
+
   private:
+    QTreeWidgetItem* AddTaskRow(const QStringList& columns);
     void OnDeleteTaskClicked();
     void OnStartClicked();
     void OnStopClicked();

@@ -4,10 +4,14 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
+#include <QToolButton>
 
 #include "grab/grab_engine.h"
+#include "ui/about_box.h"
 #include "ui/captcha_panel.h"
 #include "ui/contact_list.h"
 #include "ui/desktop_notifier.h"
@@ -45,6 +49,14 @@ MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost
     loginPanel_ = new LoginPanel(client, this);
     contacts_ = new ContactList(client, loginPanel_);
     tabs_ = Place<QTabWidget>(this, "高级选择夹1", 256, 16, 824, 496);
+    // The tab bar's row right of the tabs is the one free place of the window that stays in
+    // view on every page; the pages keep their places, since their canvases follow the tab
+    // control and not the page area.
+    aboutButton_ = new QToolButton(tabs_);
+    aboutButton_->setObjectName(QStringLiteral("关于"));
+    aboutButton_->setText(QStringLiteral("关于"));
+    aboutButton_->setAutoRaise(true);
+    tabs_->setCornerWidget(aboutButton_, Qt::TopRightCorner);
     queryPage_ = new QueryPage(client, created.date(), tabs_);
     grabPage_ = new GrabPage(engine, host, created.date(), timings.stopWaitMs, tabs_);
     unfinishedPage_ = new UnfinishedOrderPage(client, tabs_);
@@ -86,6 +98,25 @@ void MainWindow::ConnectPages() {
 
     connect(queryPage_, &QueryPage::orderSetupWanted, this, &MainWindow::OpenOrderSetup);
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::OnTabChanged);
+    connect(aboutButton_, &QToolButton::clicked, this, &MainWindow::OpenAboutBox);
+    connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
+            &MainWindow::OpenAboutBox);
+
+    connect(grabPage_, &GrabPage::tasksChanged, this, &MainWindow::stateChanged);
+    connect(queryPage_, &QueryPage::queried, this, &MainWindow::stateChanged);
+}
+
+SavedWindowState MainWindow::SavedState() const {
+    return {grabPage_->SavedTasks(), queryPage_->LastQuery()};
+}
+
+void MainWindow::RestoreState(const SavedWindowState& state) {
+    grabPage_->RestoreTasks(state.grabList);
+    if (state.lastQuery) queryPage_->RestoreQuery(*state.lastQuery);
+}
+
+void MainWindow::OpenAboutBox() {
+    (new AboutBox(this))->open();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {

@@ -3,11 +3,13 @@
 #include <QWidget>
 
 #include "grab/grab_host.h"
+#include "ui/saved_state.h"
 #include "ui/ui_timings.h"
 #include "ui/window_anchors.h"
 
 class QTabWidget;
 class QTimer;
+class QToolButton;
 
 namespace railgrab {
 
@@ -38,9 +40,16 @@ class MainWindow final : public QWidget {
     // Cuts the engine's reports off: workers may still be inside requests.
     ~MainWindow() override;
 
+    // The grab list, the proxy controls and the last query, to keep for the next run.
+    SavedWindowState SavedState() const;
+    // Puts a kept state back; it is not itself a change (stateChanged is not emitted).
+    void RestoreState(const SavedWindowState& state);
+
   signals:
     // The start-up cover has been removed; the window is usable.
     void startupFinished();
+    // Something SavedState() holds has changed.
+    void stateChanged();
 
   protected:
     // The controls along the right and bottom edges follow the window's size.
@@ -55,12 +64,14 @@ class MainWindow final : public QWidget {
     void OpenOrderSetup(const OrderSetupInput& train);
     void OnPurchaseReported(const PurchaseReport& report);
     void OnSessionExpired();
+    void OpenAboutBox();
 
     GrabEngine& engine_;
     WindowAnchors anchors_;
     LoginPanel* loginPanel_ = nullptr;               // 分组框1
     ContactList* contacts_ = nullptr;                // 超级列表框1
     QTabWidget* tabs_ = nullptr;                     // 高级选择夹1
+    QToolButton* aboutButton_ = nullptr;             // 关于, in the tab control's free corner
     QueryPage* queryPage_ = nullptr;                 // tab 火车票查询
     GrabPage* grabPage_ = nullptr;                   // tab 车票预定
     UnfinishedOrderPage* unfinishedPage_ = nullptr;  // tab 未完成订单

@@ -48,9 +48,9 @@ QueryPage::QueryPage(ServiceClient& client, QDate today, QTabWidget* tabs)
     adultRadio_->setText(QStringLiteral("成人票"));
     adultRadio_->setChecked(true);
     WidenToText(adultRadio_);
-    auto* student = Place<QRadioButton>(this, "单选框2", 568, 64, 56, 24);
-    student->setText(QStringLiteral("学生票"));
-    WidenToText(student);
+    studentRadio_ = Place<QRadioButton>(this, "单选框2", 568, 64, 56, 24);
+    studentRadio_->setText(QStringLiteral("学生票"));
+    WidenToText(studentRadio_);
     queryButton_ = PlaceButton(this, "超级按钮4", 646, 38, 58, 45, "车票\n查询");
     resultGroup_ = PlaceGroup(this, "分组框2", 2, 88, 814, 408, "列车查询结果");
     grid_ = Place<QTableWidget>(resultGroup_, "高级表格1", 1, 18, 813, 383);
@@ -63,6 +63,16 @@ QueryPage::QueryPage(ServiceClient& client, QDate today, QTabWidget* tabs)
     connect(queryButton_, &QPushButton::clicked, this, &QueryPage::OnQueryClicked);
     connect(grid_, &QTableWidget::cellDoubleClicked, this, &QueryPage::OnGridDoubleClicked);
     OnKeys(grid_, {Qt::Key_Return, Qt::Key_Enter}, [this] { OnGridDoubleClicked(); });
+}
+
+void QueryPage::RestoreQuery(const SavedQuery& query) {
+    const QDate date =
+        QDate::fromString(QString::fromStdString(query.travelDate), QStringLiteral("yyyy-MM-dd"));
+    if (date.isValid() && date >= today_) travelDate_->setDate(date);
+    fromEdit_->setText(QString::fromStdString(query.fromStation));
+    toEdit_->setText(QString::fromStdString(query.toStation));
+    (query.student ? studentRadio_ : adultRadio_)->setChecked(true);
+    lastQuery_ = query;
 }
 
 std::string QueryPage::TravelDateText() const {
@@ -93,6 +103,8 @@ void QueryPage::OnQueryClicked() {
     const std::string date = TravelDateText();
     const std::string fromText = fromEdit_->text().toStdString();
     const std::string toText = toEdit_->text().toStdString();
+    lastQuery_ = SavedQuery{fromText, toText, date, student};
+    emit queried();
     const std::string caption =
         "出发日期:" + date + "  " + TextLeftOf(fromText, "|") + "->" + TextLeftOf(toText, "|");
     ServiceClient* client = &client_;

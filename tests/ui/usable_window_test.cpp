@@ -16,15 +16,20 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
 #include "app/program.h"
+#include "railgrab_version.h"
+#include "ui/about_box.h"
 #include "ui/message_box.h"
 #include "ui/order_setup_window.h"
 #include "ui_scenario.h"
@@ -75,6 +80,7 @@ class UsableWindowTest : public QObject {
     void inputMethodTextFillsStationList_data();
     void inputMethodTextFillsStationList();
     void qtTextsAreChinese();
+    void aboutBoxShowsVersionAndLicenceBesideTheControls();
 
   private:
     QTemporaryDir stateDir_;
@@ -292,6 +298,53 @@ void UsableWindowTest::qtTextsAreChinese() {
     std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
     QVERIFY(!menu->actions().isEmpty());
     QVERIFY(menu->actions().first()->text().startsWith(QStringLiteral("撤消")));
+}
+
+void UsableWindowTest::aboutBoxShowsVersionAndLicenceBesideTheControls() {
+    auto program = StartedProgram(*sim_);
+    MainWindow* window = program->window.get();
+    auto* about = Control<QToolButton>(window, "关于");
+    auto* tabs = Control<QTabWidget>(window, "高级选择夹1");
+    // On every page the button lies beside the window's own controls, which carry their
+    // names from the window definition (in Chinese), never over one of them.
+    for (int page = 0; page < tabs->count(); ++page) {
+        tabs->setCurrentIndex(page);
+        QVERIFY(about->isVisible());
+        const QRect button(about->mapTo(window, QPoint(0, 0)), about->size());
+        for (QWidget* control : window->findChildren<QWidget*>()) {
+            const QString name = control->objectName();
+            const bool definitionName =
+                std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() > 0x7f; });
+            if (!definitionName || control == about || control == tabs ||
+                !control->isVisibleTo(window)) {
+                continue;
+            }
+            const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+            QVERIFY2(!place.intersects(button), qPrintable(name));
+        }
+    }
+
+    for (const bool byKey : {false, true}) {
+        if (byKey) {
+            // A shortcut works in the active window only.
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+            QTest::keyClick(window, Qt::Key_F1);
+        } else {
+            QTest::mouseClick(about, Qt::LeftButton);
+        }
+        AboutBox* box = nullptr;
+        QTRY_VERIFY((box = window->findChild<AboutBox*>()) != nullptr);
+        const QString heading = Control<QLabel>(box, "关于说明")->text();
+        QVERIFY2(heading.contains(QStringLiteral("railgrab ") + QString::fromUtf8(kVersion)),
+                 qPrintable(heading));
+        QVERIFY(heading.contains(QStringLiteral("railgrab developers")));
+        const QString licence = Control<QPlainTextEdit>(box, "许可证")->toPlainText();
+        QVERIFY(licence.startsWith(QStringLiteral("MIT License")));
+        QVERIFY(licence.contains(QStringLiteral("Permission is hereby granted")));
+        box->close();
+        QTRY_VERIFY(window->findChild<AboutBox*>() == nullptr);
+    }
 }
 
 int main(int argc, char** argv) {

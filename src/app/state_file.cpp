@@ -1,0 +1,133 @@
+#include "app/state_file.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+namespace railgrab {
+namespace {
+
+using nlohmann::json;
+
+// The shape of the file; a later program that changes it reads older files by this number.
+constexpr int kFormat = 1;
+
+bool ReadString(const json& object, const char* key, std::string& out) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_string()) return false;
+    out = it->get<std::string>();
+    return true;
+}
+
+bool ReadBool(const json& object, const char* key, bool& out) {
+    const auto it = object.find(key);
+    if (it == object.end() || !it->is_boolean()) return false;
+    out = it->get<bool>();
+    return true;
+}
+
+bool ReadTasks(const json& tasks, std::vector<std::vector<std::string>>& out) {
+    if (!tasks.is_array()) return false;
+    for (const json& task : tasks) {
+        if (!task.is_array() || task.size() != kSavedTaskColumns) return false;
+        std::vector<std::string> cells;
+        for (const json& cell : task) {
+            if (!cell.is_string()) return false;
+            cells.push_back(cell.get<std::string>());
+        }
+        out.push_back(std::move(cells));
+    }
+    return true;
+}
+
+bool ReadQuery(const json& query, SavedQuery& out) {
+    return query.is_object() && ReadString(query, "from", out.fromStation) &&
+           ReadString(query, "to", out.toStation) && ReadString(query, "date", out.travelDate) &&
+           ReadBool(query, "student", out.student);
+}
+
+}  // namespace
+
+std::string StateFilePath() {
+    std::string base;
+    if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
+        base = config;
+    } else {
+        const char* home = std::getenv("HOME");
+        base = std::string(home && *home ? home : ".") + "/.config";
+    }
+    return base + "/railgrab/state.json";
+}
+
+std::string StateToJson(const SavedWindowState& state) {
+    json file = {
+        {"format", kFormat},
+        {"tasks", state.grabList.tasks},
+        {"proxy", {{"enabled", state.grabList.proxyOn}, {"count", state.grabList.proxyCount}}}};
+    if (state.lastQuery) {
+        file["lastQuery"] = {{"from", state.lastQuery->fromStation},
+                             {"to", state.lastQuery->toStation},
+                             {"date", state.lastQuery->travelDate},
+                             {"student", state.lastQuery->student}};
+    }
+    // Chinese stays readable in the file; a byte that is not UTF-8 becomes U+FFFD instead of
+    // an exception.
+    return file.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+bool StateFromJson(const std::string& text, SavedWindowState& state) {
+    const json file = json::parse(text, nullptr, false);
+    if (file.is_discarded() || !file.is_object()) return false;
+    const auto format = file.find("format");
+    if (format == file.end() || *format != kFormat) return false;
+    SavedWindowState read;
+    const auto tasks = file.find("tasks");
+    const auto proxy = file.find("proxy");
+    if (tasks == file.end() || !ReadTasks(*tasks, read.grabList.tasks)) return false;
+    if (proxy == file.end() || !proxy->is_object() ||
+        !ReadBool(*proxy, "enabled", read.grabList.proxyOn) ||
+        !ReadString(*proxy, "count", read.grabList.proxyCount)) {
+        return false;
+    }
+    if (const auto query = file.find("lastQuery"); query != file.end()) {
+        if (!ReadQuery(*query, read.lastQuery.emplace())) return false;
+    }
+    state = std::move(read);
+    return true;
+}
+
+LoadedState LoadStateFile(const std::string& path) {
+    LoadedState loaded;
+    std::error_code error;
+    if (!std::filesystem::exists(path, error)) return loaded;
+    std::ifstream in(path, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.good() || in.eof()) {
+        if (StateFromJson(text, loaded.state)) return loaded;
+    }
+    const std::string aside = path + ".damaged";
+    std::filesystem::rename(path, aside, error);
+    loaded.message = error ? "保存的抢票列表文件 " + path + " 已损坏且无法移开，本次从空列表开始。"
+                           : "保存的抢票列表文件已损坏，已移到 " + aside + "，本次从空列表开始。";
+    return loaded;
+}
+
+bool SaveStateFile(const std::string& path, const SavedWindowState& state) {
+    const std::filesystem::path file(path);
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    const std::string temporary = path + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        out << StateToJson(state);
+        out.flush();
+        if (!out) return false;
+    }
+    std::filesystem::rename(temporary, file, error);
+    return !error;
+}
+
+}  // namespace railgrab

@@ -1,0 +1,203 @@
+// The grab list, the proxy controls and the last query survive closing and reopening the
+// window; a damaged file is moved aside with a message; a task whose day has gone comes back
+// marked and is never handed to the grab engine. Each test has its own config folder.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/kept_state.h"
+#include "app/state_file.h"
+#include "ui/order_setup_window.h"
+#include "ui_scenario.h"
+
+using namespace railgrab;
+using namespace railgrab::testing;
+
+namespace {
+
+// The program as it starts: the window, then the state kept from the last run.
+std::unique_ptr<ProgramUnderTest> OpenWindow(const railsim::Simulator& sim) {
+    auto program = StartedProgram(sim);
+    KeepWindowState(*program->window, StateFilePath());
+    return program;
+}
+
+QStringList RowTexts(QTreeWidgetItem* item) {
+    QStringList texts;
+    for (int c = 0; c < item->treeWidget()->columnCount(); ++c) texts << item->text(c);
+    return texts;
+}
+
+// A task for the sold-out G1 in second class, through the order setup window.
+void AddTaskThroughWindow(MainWindow* window) {
+    auto* grid = Control<QTableWidget>(window, "高级表格1");
+    grid->setCurrentCell(1, 0);
+    emit grid->cellDoubleClicked(1, 0);
+    OrderSetupWindow* setup = nullptr;
+    QTRY_VERIFY((setup = window->findChild<OrderSetupWindow*>()) != nullptr);
+    auto* passengers = Control<QComboBox>(setup, "组合框1");
+    passengers->setCurrentIndex(0);
+    emit passengers->activated(0);
+    Control<QComboBox>(setup, "组合框2")->setCurrentIndex(2);
+    QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
+    QTest::mouseClick(Control<QCheckBox>(setup, "选择框2"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
+    QTRY_VERIFY(window->findChild<OrderSetupWindow*>() == nullptr);
+}
+
+SavedWindowState TasksDated(const std::vector<std::string>& dates) {
+    SavedWindowState state;
+    for (const std::string& date : dates) {
+        state.grabList.tasks.push_back({"G1", "北京南|VNP", "上海虹桥|AOH", date, "乘客(成人[1])",
+                                        "成人票(1)", "身份证[1](X1)", "二等座|1A,"});
+    }
+    return state;
+}
+
+}  // namespace
+
+class WindowRestartTest : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void initTestCase();
+    void cleanupTestCase() { sim_.reset(); }
+    void init();
+
+    void grabListProxyAndLastQueryComeBack();
+    void damagedFileIsMovedAsideWithAMessage();
+    void taskOfAPastDayComesBackMarkedAndIsNotGrabbed();
+
+  private:
+    QTemporaryDir stateDir_;
+    std::unique_ptr<QTemporaryDir> configHome_;
+    std::unique_ptr<railsim::Simulator> sim_;
+};
+
+void WindowRestartTest::initTestCase() {
+    QVERIFY(stateDir_.isValid());
+    railsim::SimOptions options;
+    options.stateDir = stateDir_.path().toStdString();
+    options.scenario = UiScenario();
+    sim_ = std::make_unique<railsim::Simulator>(options);
+    CaptureMessages();
+}
+
+void WindowRestartTest::init() {
+    TakeMessages();
+    configHome_ = std::make_unique<QTemporaryDir>();
+    QVERIFY(configHome_->isValid());
+    qputenv("XDG_CONFIG_HOME", configHome_->path().toUtf8());
+}
+
+void WindowRestartTest::grabListProxyAndLastQueryComeBack() {
+    QStringList task;
+    {
+        auto program = OpenWindow(*sim_);
+        MainWindow* window = program->window.get();
+        LogInThroughWindow(*program);
+        QTest::mouseClick(Control<QRadioButton>(window, "单选框2"), Qt::LeftButton);
+        QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
+        AddTaskThroughWindow(window);
+        auto* count = Control<QLineEdit>(window, "编辑框6");
+        count->clear();
+        QTest::keyClicks(count, QStringLiteral("7"));
+        QTest::mouseClick(Control<QCheckBox>(window, "选择框1"), Qt::LeftButton);
+        auto* list = Control<QTreeWidget>(window, "超级列表框2");
+        QCOMPARE(list->topLevelItemCount(), 1);
+        task = RowTexts(list->topLevelItem(0));
+        QCOMPARE(task.value(7), QStringLiteral("二等座| ,一等座| ,"));
+        // The query is set to something else after it was sent: the sent one is kept.
+        Control<QLineEdit>(window, "编辑框3")->setText(QStringLiteral("南京南|NKH"));
+    }
+    const QString file = QString::fromStdString(StateFilePath());
+    QVERIFY(QFile::exists(file));
+    QFile kept(file);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QVERIFY(!kept.readAll().contains(kUiPassword));
+
+    auto program = OpenWindow(*sim_);
+    MainWindow* window = program->window.get();
+    auto* list = Control<QTreeWidget>(window, "超级列表框2");
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(RowTexts(list->topLevelItem(0)), task);
+    QCOMPARE(Control<QLineEdit>(window, "编辑框6")->text(), QStringLiteral("7"));
+    QVERIFY(Control<QCheckBox>(window, "选择框1")->isChecked());
+    QCOMPARE(Control<QLineEdit>(window, "编辑框3")->text(), QStringLiteral("北京南|VNP"));
+    QCOMPARE(Control<QLineEdit>(window, "编辑框4")->text(), QStringLiteral("上海虹桥|AOH"));
+    QCOMPARE(Control<QDateEdit>(window, "日期框1")->date(), UiTravelDate());
+    QVERIFY(Control<QRadioButton>(window, "单选框2")->isChecked());
+    // The engine grabs the task that came back, as it would a new one.
+    const std::vector<GrabTaskRow> rows = program->host->GrabTasks();
+    QCOMPARE(rows.size(), std::size_t{1});
+    QCOMPARE(QString::fromStdString(rows[0].cells[7]), task.value(7));
+    QVERIFY(TakeMessages().empty());
+}
+
+void WindowRestartTest::damagedFileIsMovedAsideWithAMessage() {
+    const QString file = QString::fromStdString(StateFilePath());
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    {
+        QFile damaged(file);
+        QVERIFY(damaged.open(QIODevice::WriteOnly));
+        damaged.write("{\"format\": 1, \"tasks\": [[\"G1\"");
+    }
+    auto program = OpenWindow(*sim_);
+    const std::vector<std::string> messages = TakeMessages();
+    QCOMPARE(messages.size(), std::size_t{1});
+    QVERIFY2(messages[0].find("已损坏") != std::string::npos, messages[0].c_str());
+    QVERIFY(QFile::exists(file + QStringLiteral(".damaged")));
+    QCOMPARE(Control<QTreeWidget>(program->window.get(), "超级列表框2")->topLevelItemCount(), 0);
+
+    // The next change writes a sound file again.
+    QTest::mouseClick(Control<QCheckBox>(program->window.get(), "选择框1"), Qt::LeftButton);
+    QVERIFY(LoadStateFile(file.toStdString()).message.empty());
+    QVERIFY(LoadStateFile(file.toStdString()).state.grabList.proxyOn);
+}
+
+void WindowRestartTest::taskOfAPastDayComesBackMarkedAndIsNotGrabbed() {
+    const QDate today = QDate::currentDate();
+    const std::string yesterday = today.addDays(-1).toString(Qt::ISODate).toStdString();
+    const std::string todayText = today.toString(Qt::ISODate).toStdString();
+    QVERIFY(SaveStateFile(StateFilePath(), TasksDated({"2020-01-01", todayText, yesterday})));
+
+    auto program = OpenWindow(*sim_);
+    auto* list = Control<QTreeWidget>(program->window.get(), "超级列表框2");
+    QCOMPARE(list->topLevelItemCount(), 3);
+    QCOMPARE(list->topLevelItem(0)->text(8), QStringLiteral("已过期"));
+    QCOMPARE(list->topLevelItem(1)->text(8), QString());
+    QCOMPARE(list->topLevelItem(2)->text(8), QStringLiteral("已过期"));
+    const std::vector<GrabTaskRow> rows = program->host->GrabTasks();
+    QCOMPARE(rows.size(), std::size_t{1});
+    QCOMPARE(rows[0].cells[3], todayText);
+    // The past tasks stay in the list, and in the file, until the user deletes them.
+    QCOMPARE(LoadStateFile(StateFilePath()).state.grabList.tasks.size(), std::size_t{3});
+}
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    int code = 0;
+    {
+        WindowRestartTest test;
+        code = QTest::qExec(&test, argc, argv);
+    }
+    // Workers may still be inside requests to the stopped service; end without waiting.
+    std::fflush(nullptr);
+    std::quick_exit(code);
+}
+
+#include "window_restart_test.moc"
