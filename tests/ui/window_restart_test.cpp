@@ -55,6 +55,7 @@ void AddTaskThroughWindow(MainWindow* window) {
     Control<QComboBox>(setup, "组合框2")->setCurrentIndex(2);
     QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
     QTest::mouseClick(Control<QCheckBox>(setup, "选择框2"), Qt::LeftButton);
+    Control<QComboBox>(setup, "组合框4")->setCurrentText(QStringLiteral("1F"));
     QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
     QTRY_VERIFY(window->findChild<OrderSetupWindow*>() == nullptr);
 }
@@ -120,7 +121,7 @@ void WindowRestartTest::grabListProxyAndLastQueryComeBack() {
         auto* list = Control<QTreeWidget>(window, "超级列表框2");
         QCOMPARE(list->topLevelItemCount(), 1);
         task = RowTexts(list->topLevelItem(0));
-        QCOMPARE(task.value(7), QStringLiteral("二等座| ,一等座| ,"));
+        QCOMPARE(task.value(7), QStringLiteral("二等座(1F靠窗)、一等座(1F靠窗)"));
         // The query is set to something else after it was sent: the sent one is kept.
         Control<QLineEdit>(window, "编辑框3")->setText(QStringLiteral("南京南|NKH"));
     }
@@ -144,7 +145,8 @@ void WindowRestartTest::grabListProxyAndLastQueryComeBack() {
     // The engine grabs the task that came back, as it would a new one.
     const std::vector<GrabTaskRow> rows = program->host->GrabTasks();
     QCOMPARE(rows.size(), std::size_t{1});
-    QCOMPARE(QString::fromStdString(rows[0].cells[7]), task.value(7));
+    // The seat choice comes back as the task's own text, not as the list shows it.
+    QCOMPARE(QString::fromStdString(rows[0].cells[7]), QStringLiteral("二等座|1F,一等座|1F,"));
     QVERIFY(TakeMessages().empty());
 }
 
