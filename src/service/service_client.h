@@ -32,7 +32,8 @@ inline constexpr const char* kBusyQueryAnswer = "网络可能存在问题，请�
 inline constexpr const char* kEmptyQueryAnswer = "空白应答";
 
 // What the order steps report when the service no longer knows the login (checkUser's
-// {"flag":false}, or the service's own message of that text): only a new login helps.
+// {"flag":false}, the service's own message of that text, or a redirect to its login page):
+// only a new login helps.
 inline constexpr const char* kNotLoggedIn = "用户未登录";
 
 // Header texts of the service's requests.
@@ -63,7 +64,8 @@ class ServiceClient {
     ProxyPool Proxies;
     std::vector<StationRecord> Stations;
 
-    // Clock used by TimestampText in QueryOrderWaitTime; tests may replace it.
+    // Clock used by TimestampText in QueryOrderWaitTime and by the window's payment countdown;
+    // tests may replace it before any thread uses the client.
     std::function<std::chrono::system_clock::time_point()> Now = [] {
         return std::chrono::system_clock::now();
     };
@@ -99,7 +101,8 @@ class ServiceClient {
                      bool keepStart = false, bool keepEnd = false, int startPos = 0) const;
 
     // Order submission: "成功", a failure text of the step, or kNetworkFailure; kNotLoggedIn
-    // from CheckUser, CheckUserViaProxy and SubmitOrderRequest without a valid login. After
+    // from every step without a valid login (CheckUser and CheckUserViaProxy, SubmitOrderRequest
+    // and the steps after it also when the service sends the request to its login page). After
     // ConfirmSingleForQueue, kNetworkFailure means the order may have been queued.
     std::string CheckUser();
     std::string CheckUserViaProxy();

@@ -1,5 +1,7 @@
 #include "service/service_exchange.h"
 
+#include <string_view>
+
 #include "transport/text.h"
 
 namespace railgrab {
@@ -21,6 +23,14 @@ WebAnswer ExchangeText(const ServiceSettings& settings, SharedCookies& cookies,
     WebAnswer answer = SendServiceRequest(settings, cookies, request);
     answer.body = Utf8ToLocal(answer.body);
     return answer;
+}
+
+bool LandedOnLoginPage(const WebAnswer& answer) {
+    const std::string_view address = answer.finalUrl;
+    const std::size_t scheme = address.find("://");
+    if (scheme == std::string_view::npos) return false;
+    const std::size_t path = address.find('/', scheme + 3);
+    return path != std::string_view::npos && address.substr(path).starts_with("/otn/login/init");
 }
 
 WebAnswer PostForm(const ServiceSettings& settings, SharedCookies& cookies, const std::string& path,

@@ -86,6 +86,8 @@ void MainWindow::ConnectPages() {
 
     connect(queryPage_, &QueryPage::orderSetupWanted, this, &MainWindow::OpenOrderSetup);
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::OnTabChanged);
+    connect(unfinishedPage_, &UnfinishedOrderPage::orderLookedUp, this,
+            &MainWindow::OnOrderLookedUp);
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -117,9 +119,9 @@ void MainWindow::OnTabChanged(int index) {
 
 void MainWindow::OnPurchaseReported(const PurchaseReport& report) {
     // An order waits for its payment about 30 minutes: every sign at once, wherever the user
-    // is looking, and the page that shows the order and its countdown.
-    const NoticeText notice = PurchaseNotice(report);
-    notifier_->Notify(notice.summary, notice.body);
+    // is looking, and the page that shows the order and its countdown. The notification waits
+    // for that page's lookup, which knows the order's own deadline.
+    unnotified_.push_back(report);
     notifier_->PlayChime();
     QApplication::alert(this);
     raise();
@@ -130,6 +132,14 @@ void MainWindow::OnPurchaseReported(const PurchaseReport& report) {
     } else {
         tabs_->setCurrentWidget(unfinishedTab);  // looks the order up
     }
+}
+
+void MainWindow::OnOrderLookedUp(const QString& paymentDeadline) {
+    for (const PurchaseReport& report : unnotified_) {
+        const NoticeText notice = PurchaseNotice(report, paymentDeadline.toStdString());
+        notifier_->Notify(notice.summary, notice.body);
+    }
+    unnotified_.clear();
 }
 
 void MainWindow::OnSessionExpired() {

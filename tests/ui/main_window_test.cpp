@@ -99,6 +99,7 @@ class MainWindowTest : public QObject {
     void wholeRoadFromLoginToCancel();
     void deletingARunningTaskAsksAndStopsIt();
     void messageBoxesShowServiceTextsAsPlainText();
+    void passengersWithoutAnAnswerAreToldSo();
 
   private:
     std::unique_ptr<ProgramUnderTest> Started();
@@ -650,6 +651,17 @@ void MainWindowTest::messageBoxesShowServiceTextsAsPlainText() {
     CaptureMessages();
     QCOMPARE(formats, (std::vector<Qt::TextFormat>{Qt::PlainText, Qt::PlainText}));
     QCOMPARE(texts, (std::vector<QString>(2, QString::fromStdString(service))));
+}
+
+// The service takes the login but its passenger list never arrives: the user is told that the
+// network failed, not left with an empty list that reads like an account without passengers.
+void MainWindowTest::passengersWithoutAnAnswerAreToldSo() {
+    sim_->InjectFault("/otn/confirmPassenger/getPassengerDTOs", NoAnswer());
+    auto program = StartedProgram(*sim_);
+    LogInThroughWindow(*program, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0, 10000);
+    QCOMPARE(TakeMessages(), std::vector<std::string>{"网络错误，乘车人加载失败"});
+    QCOMPARE(Control<QTreeWidget>(program->window.get(), "超级列表框1")->topLevelItemCount(), 0);
 }
 
 int main(int argc, char** argv) {
