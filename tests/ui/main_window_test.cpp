@@ -501,6 +501,10 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     const QRegularExpression polling(
         QStringLiteral("^查询中 第[0-9]+次 [0-2][0-9]:[0-5][0-9]:[0-5][0-9]$"));
     QTRY_VERIFY_WITH_TIMEOUT(polling.match(tasks->topLevelItem(0)->text(8)).hasMatch(), 10000);
+    // The column is narrower than its text at the starting size; widened, as a user would drag
+    // its edge, for the picture.
+    tasks->resizeColumnToContents(8);
+    SaveShot(window, "ui-grab-status");
     sim_->SetSeats("G1", UiTravelDateText(), "二等座", 5);
     const QString success = QStringLiteral("购票成功!日期：") +
                             QString::fromStdString(UiTravelDateText()) +

@@ -117,6 +117,7 @@ void OrderHistoryTest::paidOrderMovesToHistory() {
     QVERIFY(page.answered);
     QVERIFY(page.body.find(seq) != std::string::npos);
     QVERIFY(page.body.find("action=\"/otn/payOrder/paySubmit\"") != std::string::npos);
+    SavePage(page.body, "sim-payment-page");
     const WebAnswer paid = BrowserRequest(*sim_, sim_->ServiceBase() + "/otn/payOrder/paySubmit",
                                           "sequence_no=" + seq);
     QVERIFY(paid.answered);

@@ -152,19 +152,17 @@ void PurchaseNoticeTest::Buy(MainWindow* window) {
 }
 
 void PurchaseNoticeTest::purchaseIsNotifiedWithItsOrdersDeadline_data() {
-    QTest::addColumn<int>("paySeconds");
     QTest::addColumn<bool>("lookupAnswers");
-    // An order that waits 25 minutes, so that the usual "30 minutes" would be wrong; and one
-    // whose lookup gets no answer, when the usual wait is all there is to tell.
-    QTest::newRow("order listed") << 25 * 60 << true;
-    QTest::newRow("lookup unanswered") << 25 * 60 << false;
+    QTest::newRow("order listed") << true;
+    // No order can be looked up: the service's usual wait is all there is to tell.
+    QTest::newRow("lookup unanswered") << false;
 }
 
 void PurchaseNoticeTest::purchaseIsNotifiedWithItsOrdersDeadline() {
-    QFETCH(int, paySeconds);
     QFETCH(bool, lookupAnswers);
+    // Orders wait 25 minutes here, so that the usual "30 minutes" would be wrong.
     railsim::Scenario scenario = UiScenario();
-    scenario.paySeconds = paySeconds;
+    scenario.paySeconds = 25 * 60;
     sim_->LoadScenario(scenario);
     if (!lookupAnswers) {
         railsim::Fault reset;
