@@ -30,7 +30,13 @@ bool LandedOnLoginPage(const WebAnswer& answer) {
     const std::size_t scheme = address.find("://");
     if (scheme == std::string_view::npos) return false;
     const std::size_t path = address.find('/', scheme + 3);
-    return path != std::string_view::npos && address.substr(path).starts_with("/otn/login/init");
+    if (path == std::string_view::npos) return false;
+    constexpr std::string_view kLoginPage = "/otn/login/init";
+    const std::string_view rest = address.substr(path);
+    // The page itself, with or without a query: not a longer path that starts the same way.
+    return rest.starts_with(kLoginPage) &&
+           (rest.size() == kLoginPage.size() || rest[kLoginPage.size()] == '?' ||
+            rest[kLoginPage.size()] == '#');
 }
 
 WebAnswer PostForm(const ServiceSettings& settings, SharedCookies& cookies, const std::string& path,
