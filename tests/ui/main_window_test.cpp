@@ -580,26 +580,9 @@ void MainWindowTest::deletingARunningTaskAsksAndStopsIt() {
     sim_->SetSeats("G1", UiTravelDateText(), "二等座", 0);
     auto program = Started();
     MainWindow* window = program->window.get();
-    LogIn(*program);
-    Query(window, "北京南|VNP", "上海虹桥|AOH");
-    auto* grid = Control<QTableWidget>(window, "高级表格1");
-    for (int passenger = 0; passenger < 2; ++passenger) {
-        DoubleClickCell(grid, 1, 0);
-        OrderSetupWindow* setup = nullptr;
-        QTRY_VERIFY((setup = window->findChild<OrderSetupWindow*>()) != nullptr);
-        auto* passengers = Control<QComboBox>(setup, "组合框1");
-        passengers->setCurrentIndex(passenger);
-        emit passengers->activated(passenger);
-        Control<QComboBox>(setup, "组合框2")->setCurrentIndex(0);
-        QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
-        QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
-        QCOMPARE(TakeMessages(), std::vector<std::string>{});
-        QTRY_VERIFY(window->findChild<OrderSetupWindow*>() == nullptr);
-    }
+    StartTwoSoldOutTasks(*sim_, *program);
+    QVERIFY(TakeMessages().empty());
     auto* tasks = Control<QTreeWidget>(window, "超级列表框2");
-    QCOMPARE(tasks->topLevelItemCount(), 2);
-    QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 2, 10000);
 
     std::vector<std::string> questions;
     bool answer = false;

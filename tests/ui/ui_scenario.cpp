@@ -132,4 +132,18 @@ void AddTaskThroughWindow(MainWindow* window, int row, int passenger) {
         qFatal("the order setup did not close");
 }
 
+void StartTwoSoldOutTasks(const railsim::Simulator& sim, ProgramUnderTest& program) {
+    if (sim.Seats("G1", UiTravelDateText(), "二等座") != 0) qFatal("G1 is not sold out");
+    MainWindow* window = program.window.get();
+    LogInThroughWindow(program);
+    QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
+    AddTaskThroughWindow(window, 1, 0);
+    AddTaskThroughWindow(window, 1, 1);
+    if (Control<QTreeWidget>(window, "超级列表框2")->topLevelItemCount() != 2)
+        qFatal("the two tasks are not listed");
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return program.engine->RunningWorkers() == 2; }, 10000))
+        qFatal("the two tasks' workers did not start");
+}
+
 }  // namespace railgrab::testing

@@ -36,5 +36,8 @@ void QueryThroughWindow(MainWindow* window, const char* from, const char* to);
 // Sets up a task for the train in grid row `row` (1 is G1, 3 is G5 after the query above), in
 // the first class offered, for the passenger at `passenger`, and waits for the setup to close.
 void AddTaskThroughWindow(MainWindow* window, int row, int passenger);
+// With G1 sold out: logs in, queries, sets up a task for each of the first two passengers on
+// G1 and starts the grab; returns once both tasks' workers run.
+void StartTwoSoldOutTasks(const railsim::Simulator& sim, ProgramUnderTest& program);
 
 }  // namespace railgrab::testing

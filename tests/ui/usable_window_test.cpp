@@ -214,14 +214,8 @@ void UsableWindowTest::runningGrabAsksBeforeDeleteKeyAndClosing() {
     sim_->SetSeats("G1", UiTravelDateText(), "二等座", 0);
     auto program = StartedProgram(*sim_);
     MainWindow* window = program->window.get();
-    LogInThroughWindow(*program);
-    QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
-    AddTaskThroughWindow(window, 1, 0);  // the sold-out G1
-    AddTaskThroughWindow(window, 1, 1);
+    StartTwoSoldOutTasks(*sim_, *program);
     auto* tasks = Control<QTreeWidget>(window, "超级列表框2");
-    QCOMPARE(tasks->topLevelItemCount(), 2);
-    QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 2, 10000);
 
     std::vector<std::string> questions;
     bool answer = false;
