@@ -65,7 +65,7 @@ class ServiceClient {
     std::vector<StationRecord> Stations;
 
     // Clock used by TimestampText in QueryOrderWaitTime and by the window's payment countdown;
-    // tests may replace it before any thread uses the client.
+    // tests may replace it while no other thread reads it.
     std::function<std::chrono::system_clock::time_point()> Now = [] {
         return std::chrono::system_clock::now();
     };
