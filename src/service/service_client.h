@@ -79,7 +79,8 @@ class ServiceClient {
     // How many logins have succeeded so far: a new number means a new session. Any thread.
     std::uint64_t Logins() const { return logins_.load(); }
 
-    // Passengers: appends to `passengers`. "成功", the service's message, or kNetworkFailure.
+    // Passengers: appends to `passengers`. "成功", the service's message, kNotLoggedIn when the
+    // service sends the requests to its login page, or kNetworkFailure.
     std::string LoadPassengers(std::vector<PassengerRecord>& passengers);
 
     // Stations.
@@ -102,7 +103,8 @@ class ServiceClient {
 
     // Order submission: "成功", a failure text of the step, or kNetworkFailure; kNotLoggedIn
     // from every step without a valid login (CheckUser and CheckUserViaProxy, SubmitOrderRequest
-    // and the steps after it also when the service sends the request to its login page). After
+    // and the steps after it, ResultOrderForDcQueue included, also when the service sends the
+    // request to its login page). After
     // ConfirmSingleForQueue, kNetworkFailure means the order may have been queued.
     std::string CheckUser();
     std::string CheckUserViaProxy();
@@ -138,7 +140,8 @@ class ServiceClient {
 
     // Order lookup and cancellation. QueryUnfinishedOrders: "成功", "无结果" or
     // kNetworkFailure. QueryOrders appends the tickets of the orders made between the two
-    // days (yyyy-MM-dd): what ParseOrderList returns, or kNetworkFailure.
+    // days (yyyy-MM-dd): what ParseOrderList returns, kNotLoggedIn when the service sends the
+    // request to its login page, or kNetworkFailure.
     std::string QueryUnfinishedOrders(std::string& answerText);
     std::string CancelUnfinishedOrder(const std::string& sequenceNo);
     std::string QueryOrders(const std::string& startDate, const std::string& endDate,

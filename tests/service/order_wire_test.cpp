@@ -350,10 +350,10 @@ TEST_F(OrderWire, LostAnswerAtEachStepIsANetworkFailure) {
     }
 }
 
-// A session that lapses during a grab: a service that sends such requests on to its login page
-// instead of refusing them is read the same way at every order step, and the client really
+// A session that lapses: a service that sends such requests on to its login page instead of
+// refusing them is read the same way at every step that needs the login, and the client really
 // landed there (it followed the redirect), so the reading is not a guess from the body alone.
-TEST(LapsedSessionWire, EveryOrderStepReadsALandingOnTheLoginPageAsNotLoggedIn) {
+TEST(LapsedSessionWire, EveryStepReadsALandingOnTheLoginPageAsNotLoggedIn) {
     railsim::Scenario scenario = WireScenario();
     scenario.lapsedSessionToLoginPage = true;
     SimService service(scenario);
@@ -362,15 +362,31 @@ TEST(LapsedSessionWire, EveryOrderStepReadsALandingOnTheLoginPageAsNotLoggedIn) 
     client->OrderCookies.Replace(client->SessionCookies.Read());
     ASSERT_EQ("成功", client->CheckUser());  // a session the service knows stays where it is
 
+    std::vector<std::pair<std::string, Step>> steps = OrderSequenceSteps();
+    steps.emplace_back("/otn/confirmPassenger/resultOrderForDcQueue",
+                       [](ServiceClient& c) { return c.ResultOrderForDcQueue("E1", "t"); });
+    steps.emplace_back("/otn/confirmPassenger/getPassengerDTOs", [](ServiceClient& c) {
+        std::vector<PassengerRecord> passengers;
+        return c.LoadPassengers(passengers);
+    });
+    steps.emplace_back("/otn/queryOrder/queryMyOrder", [](ServiceClient& c) {
+        std::vector<FinishedOrderRecord> orders;
+        return c.QueryOrders("2019-02-01", "2019-02-01", orders);
+    });
     ASSERT_EQ(1, service.Sim().EndSessions(scenario.accounts.front().userName));
-    for (const auto& [path, step] : OrderSequenceSteps()) {
+    for (const auto& [path, step] : steps) {
         SCOPED_TRACE(path);
         service.Sim().ClearEvents();
         EXPECT_EQ(kNotLoggedIn, step(*client));
+        // Each request was sent on, and the client followed it to the login page.
         const std::vector<railsim::Event> events = service.Sim().Events();
-        ASSERT_EQ(2u, events.size());
-        EXPECT_EQ("not logged in: to the login page", events[0].outcome);
-        EXPECT_EQ("/otn/login/init", events[1].path);
+        ASSERT_FALSE(events.empty());
+        for (std::size_t i = 0; i < events.size(); i += 2) {
+            EXPECT_EQ("not logged in: to the login page", events[i].outcome) << events[i].path;
+            ASSERT_LT(i + 1, events.size());
+            EXPECT_EQ("/otn/login/init", events[i + 1].path);
+        }
+        EXPECT_EQ(path, events[events.size() - 2].path);
     }
 }
 
