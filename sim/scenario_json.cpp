@@ -186,6 +186,7 @@ Scenario Scenario::FromJson(const json& j) {
     Read(j, "maxCancelsPerDay", s.maxCancelsPerDay);
     Read(j, "queueRefusal", s.queueRefusal);
     Read(j, "oneOpenOrderPerAccount", s.oneOpenOrderPerAccount);
+    Read(j, "lapsedSessionToLoginPage", s.lapsedSessionToLoginPage);
     Read(j, "providerSlowMs", s.providerSlowMs);
     return s;
 }
@@ -228,6 +229,7 @@ json Scenario::ToJson() const {
             {"maxCancelsPerDay", maxCancelsPerDay},
             {"queueRefusal", queueRefusal},
             {"oneOpenOrderPerAccount", oneOpenOrderPerAccount},
+            {"lapsedSessionToLoginPage", lapsedSessionToLoginPage},
             {"providerSlowMs", providerSlowMs}};
 }
 

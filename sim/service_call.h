@@ -23,10 +23,10 @@ struct ServiceReply {
     int status = 200;
     std::string contentType;
     std::string body;
-    std::vector<std::string> setCookies;            // whole Set-Cookie values
-    std::string location;                           // for a redirect
-    std::string outcome;                            // what happened, for the event log
-    std::string session;                            // the session the call ran in
+    std::vector<std::string> setCookies;  // whole Set-Cookie values
+    std::string location;  // a redirect's path; the answer names it under the request's host
+    std::string outcome;   // what happened, for the event log
+    std::string session;   // the session the call ran in
     std::optional<CaptchaChallenge> captchaToDraw;  // drawn outside the state lock
 };
 

@@ -167,7 +167,10 @@ void ServiceServer::Answer(const httplib::Request& req, httplib::Response& res, 
 
     res.status = reply.status;
     for (const std::string& cookie : reply.setCookies) res.set_header("Set-Cookie", cookie);
-    if (!reply.location.empty()) res.set_header("Location", reply.location);
+    // The service names the whole address, as a browser's address bar would show it.
+    if (!reply.location.empty()) {
+        res.set_header("Location", "https://" + req.get_header_value("Host") + reply.location);
+    }
     event.outcome = reply.outcome;
     if (event.session.empty()) event.session = reply.session;
 

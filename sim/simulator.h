@@ -82,6 +82,10 @@ struct Scenario {
     // The service's rule that an account with a queued or unpaid order orders nothing more;
     // off, further orders go through and each page token's wait finds its own order.
     bool oneOpenOrderPerAccount = true;
+    // A request that needs a login and comes without one is sent on to the login page (302 to
+    // /otn/login/init) instead of getting its JSON refusal: the other way a lapsed session
+    // shows, which a client has to read from where the request ended up.
+    bool lapsedSessionToLoginPage = false;
     int providerSlowMs = 3000;  // the "slow" provider answers after this long
     std::vector<SeatRelease> releases;
 

@@ -8,6 +8,7 @@
 namespace railsim {
 namespace {
 
+constexpr const char* kLoginPagePath = "/otn/login/init";
 constexpr std::size_t kSessionLimit = 20000;
 constexpr auto kIdleSession = std::chrono::hours(2);
 
@@ -55,7 +56,7 @@ QueryLimits TicketOffice::Limits() const {
 const std::map<std::string, std::pair<TicketOffice::Handler, bool>>& TicketOffice::Routes() {
     // path -> handler, and whether the path needs a logged-in session
     static const std::map<std::string, std::pair<Handler, bool>> routes = {
-        {"/otn/login/init", {&TicketOffice::LoginPage, false}},
+        {kLoginPagePath, {&TicketOffice::LoginPage, false}},
         {"/otn/passcodeNew/getPassCodeNew", {&TicketOffice::CaptchaImage, false}},
         {"/otn/passcodeNew/checkRandCodeAnsyn", {&TicketOffice::CheckCaptcha, false}},
         {"/otn/login/loginAysnSuggest", {&TicketOffice::LoginSuggest, false}},
@@ -96,6 +97,12 @@ ServiceReply TicketOffice::Handle(const ServiceCall& call) {
     if (route == Routes().end()) {
         reply.body = UnknownPathAnswer();
         reply.outcome = "unknown path";
+    } else if (route->second.second && (session == nullptr || !session->loggedIn) &&
+               scenario_.lapsedSessionToLoginPage) {
+        reply.status = 302;
+        reply.location = kLoginPagePath;
+        reply.contentType = kHtmlType;
+        reply.outcome = "not logged in: to the login page";
     } else if (route->second.second && (session == nullptr || !session->loggedIn)) {
         // checkUser answers with its flag; the order requests name the reason.
         reply.body = call.path == "/otn/login/checkUser" ? Envelope(OrderedJson{{"flag", false}})

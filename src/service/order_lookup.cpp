@@ -28,6 +28,7 @@ std::string ServiceClient::QueryOrders(const std::string& startDate, const std::
         "come_from_flag=my_order&pageIndex=0&pageSize=8&query_where=H&queryStartDate=" + startDate +
             "&queryEndDate=" + endDate + "&queryType=1&sequeue_train_name=");
     if (!answer.answered) return kNetworkFailure;
+    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
     return ParseOrderList(answer.body, orders);
 }
 

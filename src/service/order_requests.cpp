@@ -46,6 +46,7 @@ std::string ServiceClient::CheckUser() {
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/login/checkUser", "_json_att=");
     if (!answer.answered) return kNetworkFailure;
+    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
     return CheckUserResult(answer.body);
 }
 
@@ -59,6 +60,7 @@ std::string ServiceClient::CheckUserViaProxy() {
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/login/checkUser", "_json_att=", proxy);
     if (!answer.answered) return kNetworkFailure;
+    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
     return CheckUserResult(answer.body);
 }
 
@@ -77,6 +79,7 @@ std::string ServiceClient::SubmitOrderRequest(const std::string& secretStr,
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/leftTicket/submitOrderRequest", body);
     if (!answer.answered) return kNetworkFailure;
+    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
     return JudgeSubmitOrder(answer.body);
 }
 
@@ -90,6 +93,7 @@ std::string ServiceClient::LoadOrderPage(std::string& token, std::string& leftTi
     trainDate = std::move(values.trainDate);
     keyCheckIsChange = std::move(values.keyCheckIsChange);
     if (!page.answered) return kNetworkFailure;
+    if (LandedOnLoginPage(page)) return kNotLoggedIn;
     return leftTicketStr.empty() ? "失败" : "成功";
 }
 
@@ -108,6 +112,7 @@ std::string ServiceClient::CheckOrderInfo(
         PostForm(settings_, OrderCookies, "/otn/confirmPassenger/checkOrderInfo", body);
     choiceFlags = ParseSeatChoiceFlags(answer.body);
     if (!answer.answered) return kNetworkFailure;
+    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
     return Contains(answer.body, "submitStatus\":true") ? "成功" : RefusalReason(answer.body);
 }
 
@@ -127,6 +132,7 @@ std::string ServiceClient::GetQueueCount(
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/confirmPassenger/getQueueCount", body);
     if (!answer.answered) return kNetworkFailure;
+    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
     return JudgeQueueCount(answer.body);
 }
 
@@ -150,6 +156,7 @@ std::string ServiceClient::ConfirmSingleForQueue(
         PostForm(settings_, OrderCookies, "/otn/confirmPassenger/confirmSingleForQueue", body);
     // Without an answer the service may have queued the order all the same.
     if (!answer.answered) return kNetworkFailure;
+    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
     return JudgeQueueEntry(answer.body);
 }
 

@@ -21,6 +21,9 @@ std::string ServiceClient::LoadPassengers(std::vector<PassengerRecord>& passenge
                                     PassengerListHeaders(settings_.serviceBase),
                                     {}});
     if (!answer.answered) return kNetworkFailure;
+    // The login page holds no passenger and no message: read as it is, it would pass for an
+    // account without passengers.
+    if (LandedOnLoginPage(page) || LandedOnLoginPage(answer)) return kNotLoggedIn;
     return ParsePassengers(answer.body, passengers);
 }
 

@@ -38,6 +38,7 @@ std::string ServiceClient::ResultOrderForDcQueue(const std::string& orderSequenc
         settings_, OrderCookies, "/otn/confirmPassenger/resultOrderForDcQueue",
         "orderSequence_no=" + orderSequenceNo + "&_json_att=&REPEAT_SUBMIT_TOKEN=" + token);
     if (!answer.answered) return kNetworkFailure;
+    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
     if (answer.body.find("submitStatus\":true") != std::string::npos) return "成功";
     return ServiceMessage(answer.body);
 }

@@ -32,7 +32,8 @@ inline constexpr const char* kBusyQueryAnswer = "网络可能存在问题，请�
 inline constexpr const char* kEmptyQueryAnswer = "空白应答";
 
 // What the order steps report when the service no longer knows the login (checkUser's
-// {"flag":false}, or the service's own message of that text): only a new login helps.
+// {"flag":false}, the service's own message of that text, or a redirect to its login page):
+// only a new login helps.
 inline constexpr const char* kNotLoggedIn = "用户未登录";
 
 // Header texts of the service's requests.
@@ -63,7 +64,8 @@ class ServiceClient {
     ProxyPool Proxies;
     std::vector<StationRecord> Stations;
 
-    // Clock used by TimestampText in QueryOrderWaitTime; tests may replace it.
+    // Clock used by TimestampText in QueryOrderWaitTime and by the window's payment countdown;
+    // tests may replace it while no other thread reads it.
     std::function<std::chrono::system_clock::time_point()> Now = [] {
         return std::chrono::system_clock::now();
     };
@@ -77,7 +79,8 @@ class ServiceClient {
     // How many logins have succeeded so far: a new number means a new session. Any thread.
     std::uint64_t Logins() const { return logins_.load(); }
 
-    // Passengers: appends to `passengers`. "成功", the service's message, or kNetworkFailure.
+    // Passengers: appends to `passengers`. "成功", the service's message, kNotLoggedIn when the
+    // service sends the requests to its login page, or kNetworkFailure.
     std::string LoadPassengers(std::vector<PassengerRecord>& passengers);
 
     // Stations.
@@ -99,7 +102,9 @@ class ServiceClient {
                      bool keepStart = false, bool keepEnd = false, int startPos = 0) const;
 
     // Order submission: "成功", a failure text of the step, or kNetworkFailure; kNotLoggedIn
-    // from CheckUser, CheckUserViaProxy and SubmitOrderRequest without a valid login. After
+    // from every step without a valid login (CheckUser and CheckUserViaProxy, SubmitOrderRequest
+    // and the steps after it, ResultOrderForDcQueue included, also when the service sends the
+    // request to its login page). After
     // ConfirmSingleForQueue, kNetworkFailure means the order may have been queued.
     // CheckOrderInfo always overwrites its out values, `choiceFlags` with what its answer
     // allows the queue entry to choose (nothing without an answer).
@@ -137,7 +142,8 @@ class ServiceClient {
 
     // Order lookup and cancellation. QueryUnfinishedOrders: "成功", "无结果" or
     // kNetworkFailure. QueryOrders appends the tickets of the orders made between the two
-    // days (yyyy-MM-dd): what ParseOrderList returns, or kNetworkFailure.
+    // days (yyyy-MM-dd): what ParseOrderList returns, kNotLoggedIn when the service sends the
+    // request to its login page, or kNetworkFailure.
     std::string QueryUnfinishedOrders(std::string& answerText);
     std::string CancelUnfinishedOrder(const std::string& sequenceNo);
     std::string QueryOrders(const std::string& startDate, const std::string& endDate,

@@ -1,5 +1,7 @@
 #include "service/service_exchange.h"
 
+#include <string_view>
+
 #include "transport/text.h"
 
 namespace railgrab {
@@ -21,6 +23,20 @@ WebAnswer ExchangeText(const ServiceSettings& settings, SharedCookies& cookies,
     WebAnswer answer = SendServiceRequest(settings, cookies, request);
     answer.body = Utf8ToLocal(answer.body);
     return answer;
+}
+
+bool LandedOnLoginPage(const WebAnswer& answer) {
+    const std::string_view address = answer.finalUrl;
+    const std::size_t scheme = address.find("://");
+    if (scheme == std::string_view::npos) return false;
+    const std::size_t path = address.find('/', scheme + 3);
+    if (path == std::string_view::npos) return false;
+    constexpr std::string_view kLoginPage = "/otn/login/init";
+    const std::string_view rest = address.substr(path);
+    // The page itself, with or without a query: not a longer path that starts the same way.
+    return rest.starts_with(kLoginPage) &&
+           (rest.size() == kLoginPage.size() || rest[kLoginPage.size()] == '?' ||
+            rest[kLoginPage.size()] == '#');
 }
 
 WebAnswer PostForm(const ServiceSettings& settings, SharedCookies& cookies, const std::string& path,

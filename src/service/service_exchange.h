@@ -25,6 +25,11 @@ WebAnswer SendServiceRequest(const ServiceSettings& settings, SharedCookies& coo
 WebAnswer ExchangeText(const ServiceSettings& settings, SharedCookies& cookies,
                        const ServiceRequest& request);
 
+// True when the answer came from the service's login page (/otn/login/init) after redirects:
+// the service's other way of saying that it no longer knows the session, which the steps that
+// read "not logged in" report as kNotLoggedIn.
+bool LandedOnLoginPage(const WebAnswer& answer);
+
 // A POST with the XMLHttpRequest headers, the form of most of the service's steps.
 WebAnswer PostForm(const ServiceSettings& settings, SharedCookies& cookies, const std::string& path,
                    const std::string& body, const std::string& proxy = {});

@@ -287,6 +287,10 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
     if (rc == CURLE_OK) {
         answer.answered = true;
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
+        const char* finalUrl = nullptr;
+        if (curl_easy_getinfo(h, CURLINFO_EFFECTIVE_URL, &finalUrl) == CURLE_OK && finalUrl) {
+            answer.finalUrl = finalUrl;
+        }
         answer.body = std::move(ex.body);
         list = CookieListFromHeaderLines(ex.headerLines);
     } else if (ex.abortReason) {

@@ -48,6 +48,10 @@ struct WebAnswer {
     long status = 0;        // that status; 0 without an answer
     std::string body;       // the response body as received; empty without an answer
     std::string error;      // why no answer arrived; empty when one did
+    // The address that gave this answer, after any redirects followed: where the server sent
+    // the request tells as much as what it answered (a lapsed session lands on a login page).
+    // Empty without an answer.
+    std::string finalUrl;
 };
 
 // One synchronous exchange on a fresh connection (a TLS session of an earlier connection to the

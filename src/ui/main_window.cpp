@@ -104,6 +104,8 @@ void MainWindow::ConnectPages() {
 
     connect(grabPage_, &GrabPage::tasksChanged, this, &MainWindow::stateChanged);
     connect(queryPage_, &QueryPage::queried, this, &MainWindow::stateChanged);
+    connect(unfinishedPage_, &UnfinishedOrderPage::orderLookedUp, this,
+            &MainWindow::OnOrderLookedUp);
 }
 
 SavedWindowState MainWindow::SavedState() const {
@@ -148,9 +150,9 @@ void MainWindow::OnTabChanged(int index) {
 
 void MainWindow::OnPurchaseReported(const PurchaseReport& report) {
     // An order waits for its payment about 30 minutes: every sign at once, wherever the user
-    // is looking, and the page that shows the order and its countdown.
-    const NoticeText notice = PurchaseNotice(report);
-    notifier_->Notify(notice.summary, notice.body);
+    // is looking, and the page that shows the order and its countdown. The notification waits
+    // for that page's lookup, which knows the order's own deadline.
+    unnotified_.push_back(report);
     notifier_->PlayChime();
     QApplication::alert(this);
     raise();
@@ -161,6 +163,14 @@ void MainWindow::OnPurchaseReported(const PurchaseReport& report) {
     } else {
         tabs_->setCurrentWidget(unfinishedTab);  // looks the order up
     }
+}
+
+void MainWindow::OnOrderLookedUp(const QString& paymentDeadline) {
+    for (const PurchaseReport& report : unnotified_) {
+        const NoticeText notice = PurchaseNotice(report, paymentDeadline.toStdString());
+        notifier_->Notify(notice.summary, notice.body);
+    }
+    unnotified_.clear();
 }
 
 void MainWindow::OnSessionExpired() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <vector>
 
 #include "grab/grab_host.h"
 #include "ui/saved_state.h"
@@ -63,6 +64,7 @@ class MainWindow final : public QWidget {
     void OnTabChanged(int index);
     void OpenOrderSetup(const OrderSetupInput& train);
     void OnPurchaseReported(const PurchaseReport& report);
+    void OnOrderLookedUp(const QString& paymentDeadline);
     void OnSessionExpired();
     void OpenAboutBox();
 
@@ -80,6 +82,8 @@ class MainWindow final : public QWidget {
     StartupCover* cover_ = nullptr;
     WindowGrabHost& host_;
     DesktopNotifier* notifier_ = nullptr;
+    // Purchases whose notification waits for the order lookup that names their deadline.
+    std::vector<PurchaseReport> unnotified_;
 };
 
 }  // namespace railgrab

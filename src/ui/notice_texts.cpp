@@ -2,19 +2,26 @@
 
 namespace railgrab {
 
-NoticeText PurchaseNotice(const PurchaseReport& report) {
+NoticeText PurchaseNotice(const PurchaseReport& report, const std::string& paymentDeadline) {
     const QString order =
         QStringLiteral("车次：%1  日期：%2  乘车人：%3")
             .arg(QString::fromStdString(report.trainCode), QString::fromStdString(report.trainDate),
                  QString::fromStdString(report.passengerName));
-    // The service holds an unpaid order for 30 minutes; the 未完成订单 page counts down the
-    // exact time once it has loaded the order.
+    // The order's own deadline is the one the 未完成订单 page counts down to; the service's
+    // usual 30 minutes are named only when no order could be looked up.
+    const QString due =
+        QStringLiteral("请在%1前完成支付").arg(QString::fromStdString(paymentDeadline));
     if (report.succeeded) {
-        return {QStringLiteral("购票成功"), order + QStringLiteral("\n请在30分钟内完成支付")};
+        return {QStringLiteral("购票成功"),
+                order + u'\n' +
+                    (paymentDeadline.empty() ? QStringLiteral("请在30分钟内完成支付") : due)};
     }
     return {QStringLiteral("请手动查看购票信息"),
-            order + QStringLiteral(
-                        "\n订单可能已提交，请在未完成订单中查看，如有订单请在30分钟内完成支付")};
+            order + u'\n' +
+                (paymentDeadline.empty()
+                     ? QStringLiteral(
+                           "订单可能已提交，请在未完成订单中查看，如有订单请在30分钟内完成支付")
+                     : QStringLiteral("未完成订单中已有订单，") + due)};
 }
 
 NoticeText SessionExpiredNotice() {

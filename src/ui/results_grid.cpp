@@ -5,6 +5,8 @@
 #include <QTableWidget>
 #include <array>
 
+#include "ui/cut_off_tip_delegate.h"
+
 namespace railgrab {
 namespace {
 
@@ -18,8 +20,6 @@ void SetCell(QTableWidget* grid, int row, int column, const std::string& text) {
     auto* item = new QTableWidgetItem(QString::fromStdString(text));
     item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
     item->setTextAlignment(Qt::AlignCenter);
-    // A cell narrower than its text shows the whole text when the pointer rests on it.
-    item->setToolTip(item->text());
     grid->setItem(row, column, item);
 }
 
@@ -45,6 +45,8 @@ void SetUpGridHeader(QTableWidget* grid) {
     grid->horizontalHeader()->setFixedHeight(kRowHeight);
     grid->horizontalHeader()->setDefaultSectionSize(50);
     grid->setWordWrap(true);
+    // A cell narrower than its text shows the whole text when the pointer rests on it.
+    grid->setItemDelegate(new CutOffTipDelegate(grid));
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);

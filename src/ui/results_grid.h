@@ -10,7 +10,7 @@ namespace railgrab {
 
 // The results grid 高级表格1: row 0 holds the header texts, hidden behind the grid's own header
 // row that shows them and stays in view; every row is 40 pixels high, station cells hold two
-// lines, and every cell's tooltip is its whole text.
+// lines, and a cell that cuts its text off shows the whole text as its tooltip.
 inline constexpr int kGridColumns = 14;
 
 // Header row and the column widths of a fresh window.

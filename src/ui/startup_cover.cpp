@@ -1,8 +1,12 @@
 #include "ui/startup_cover.h"
 
+#include <QEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPixmap>
+#include <QRegion>
 #include <QTimer>
+#include <algorithm>
 
 #include "service/service_client.h"
 #include "ui/message_box.h"
@@ -20,6 +24,9 @@ static bool RegisterCoverPicture() {
 namespace railgrab {
 namespace {
 
+const char* const kCoverColour = "#f4f1ea";
+constexpr int kTitleWidth = 1088;
+
 const char* const kReleaseNotes =
     "12-29更新：\n1.修复最新查票接口\n2.测试添加CDN自动更换IP查票\n"
     "目前由于Tiellen官网反刷票机制比较严格，有可能出现购票失败的情况，\n"
@@ -30,7 +37,7 @@ const char* const kReleaseNotes =
 }  // namespace
 
 StartupCover::StartupCover(ServiceClient& client, int tickMs, QWidget* window)
-    : QWidget(window), client_(client), tickMs_(tickMs) {
+    : QWidget(window), client_(client), tickMs_(tickMs), startSize_(window->size()) {
     setObjectName(QStringLiteral("StartupCover"));
     // The window's own size and corner, so that the parts keep the window's coordinates.
     setGeometry(0, 0, window->width(), window->height());
@@ -38,12 +45,12 @@ StartupCover::StartupCover(ServiceClient& client, int tickMs, QWidget* window)
     setAttribute(Qt::WA_TransparentForMouseEvents);
     timer_ = NamedTimer(this, "时钟3");
 
-    QLabel* title = PlaceLabel(this, "标签3", 0, 0, 1088, 64, "Tiellen抢票程序", false);
+    title_ = PlaceLabel(this, "标签3", 0, 0, kTitleWidth, 64, "Tiellen抢票程序", false);
     QFont titleFont = font();
     titleFont.setPixelSize(28);
     titleFont.setBold(true);
-    title->setFont(titleFont);
-    title->setAlignment(Qt::AlignCenter);
+    title_->setFont(titleFont);
+    title_->setAlignment(Qt::AlignCenter);
     QLabel* notes = PlaceLabel(this, "标签2", -1, 64, 721, 328, kReleaseNotes, false);
     notes->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     notes->setMargin(16);
@@ -61,10 +68,29 @@ StartupCover::StartupCover(ServiceClient& client, int tickMs, QWidget* window)
     auto* portrait = Place<QLabel>(this, "图片框3", 712, 64, 368, 448);
     portrait->setScaledContents(true);
     portrait->setPixmap(QPixmap(QStringLiteral(":/startup_portrait.png")));
-    for (QLabel* part : {title, notes, status_, notice}) {
-        part->setStyleSheet(QStringLiteral("background: #f4f1ea; color: #303030;"));
+    for (QLabel* part : {title_, notes, status_, notice}) {
+        part->setStyleSheet(QStringLiteral("background: %1; color: #303030;").arg(kCoverColour));
     }
     connect(timer_, &QTimer::timeout, this, &StartupCover::OnTick);
+    window->installEventFilter(this);
+}
+
+bool StartupCover::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == parentWidget() && event->type() == QEvent::Resize) {
+        const QSize size = parentWidget()->size();
+        resize(size);
+        // The title stays centred over the window, however wide it has grown.
+        title_->resize(std::max(kTitleWidth, size.width()), title_->height());
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void StartupCover::paintEvent(QPaintEvent*) {
+    // The parts are laid out for the starting size; the strips a larger window adds around
+    // them would otherwise show the window's controls through the cover.
+    QPainter painter(this);
+    const QRegion grown = QRegion(rect()).subtracted(QRect(QPoint(0, 0), startSize_));
+    for (const QRect& strip : grown) painter.fillRect(strip, QColor(kCoverColour));
 }
 
 void StartupCover::Start() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <QWidget>
 
 class QLabel;
@@ -10,7 +11,8 @@ namespace railgrab {
 class ServiceClient;
 
 // The start-up cover over the whole window: title, release notes, a status line, a notice and
-// a portrait. It stays until the proxy pool has arrived, and takes no clicks of its own.
+// a portrait. It stays until the proxy pool has arrived, and takes no clicks of its own. It
+// follows the window's size: whatever the window grows by is covered in the cover's colour.
 class StartupCover final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(StartupCover)
@@ -28,12 +30,18 @@ class StartupCover final : public QWidget {
     // No pool after ten steps; the message has been shown.
     void failed();
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
   private:
     void OnTick();
 
     ServiceClient& client_;
     const int tickMs_;
     int ticks_ = 0;
+    const QSize startSize_;     // the window's size when the cover was laid out
+    QLabel* title_ = nullptr;   // 标签3
     QLabel* status_ = nullptr;  // 标签5
     QTimer* timer_ = nullptr;   // 时钟3
 };

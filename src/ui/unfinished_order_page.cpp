@@ -43,21 +43,23 @@ UnfinishedOrderPage::UnfinishedOrderPage(ServiceClient& client, QTabWidget* tabs
     countdownTimer_ = NamedTimer(this, "时钟2");
     cancelButton_ = PlaceButton(this, "超级按钮7", 359, 183, 89, 32, "取消订单");
     auto* payButton = PlaceButton(this, "超级按钮8", 506, 183, 89, 32, "支付订单");
-    paymentGroup_ = PlaceGroup(this, "分组框7", 5, 232, 712, 256, "订单支付");
-    PlaceLabel(paymentGroup_, "透明标签15", 8, 28, 144, 32, "请选择支付方式");
+    auto* paymentGroup = PlaceGroup(this, "分组框7", 5, 232, 712, 256, "订单支付");
+    PlaceLabel(paymentGroup, "透明标签15", 8, 28, 144, 32, "请选择支付方式");
     const std::array<std::pair<const char*, const char*>, 3> kinds = {
         {{"单选框3", "微信支付"}, {"单选框4", "支付宝支付"}, {"单选框5", "银行卡支付"}}};
     const std::array<int, 3> kindX = {43, 44, 44};
     const std::array<int, 3> kindY = {80, 120, 158};
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         auto* radio =
-            Place<QRadioButton>(paymentGroup_, kinds[i].first, kindX[i], kindY[i], 136, 24);
+            Place<QRadioButton>(paymentGroup, kinds[i].first, kindX[i], kindY[i], 136, 24);
         radio->setText(QString::fromUtf8(kinds[i].second));
         radio->setAutoExclusive(true);
     }
-    PlaceLabel(paymentGroup_, "透明标签16", 412, 6, 109, 32, "支付二维码");
-    PlaceGroup(paymentGroup_, "分组框8", 428, 32, 280, 205, "");
-    paymentGroup_->hide();
+    PlaceLabel(paymentGroup, "透明标签16", 412, 6, 109, 32, "支付二维码");
+    PlaceGroup(paymentGroup, "分组框8", 428, 32, 280, 205, "");
+    // Hidden for good: 支付订单 opens the service's own payment page in the browser, so a
+    // payment kind chosen here would do nothing. The group keeps its place among the controls.
+    paymentGroup->hide();
 
     connect(countdownTimer_, &QTimer::timeout, this, &UnfinishedOrderPage::OnCountdownTick);
     connect(cancelButton_, &QPushButton::clicked, this, &UnfinishedOrderPage::OnCancelClicked);
@@ -73,7 +75,11 @@ void UnfinishedOrderPage::LookUp() {
             lookup.result = client->QueryUnfinishedOrders(lookup.answer);
             return lookup;
         },
-        [this](const OrderLookup& lookup) { ShowOrder(lookup.result, lookup.answer); });
+        [this](const OrderLookup& lookup) {
+            ShowOrder(lookup.result, lookup.answer);
+            const bool listed = lookup.result == "成功" && ListsOrder();
+            emit orderLookedUp(listed ? QString::fromStdString(paymentDeadline_) : QString());
+        });
 }
 
 bool UnfinishedOrderPage::ListsOrder() const {
@@ -105,7 +111,8 @@ void UnfinishedOrderPage::ShowOrder(const std::string& result, const std::string
 }
 
 void UnfinishedOrderPage::OnCountdownTick() {
-    const long long left = SecondsLeft(paymentDeadline_, std::chrono::system_clock::now());
+    // The client's clock: the one its requests are stamped with, and one that tests can move.
+    const long long left = SecondsLeft(paymentDeadline_, client_.Now());
     if (left < 0) {
         unfinishedList_->clear();
         StopCountdown();
@@ -151,7 +158,6 @@ void UnfinishedOrderPage::OnCancelClicked() {
 }
 
 void UnfinishedOrderPage::OnPayClicked() {
-    paymentGroup_->show();
     // The selected order, or the one listed: the account has one unpaid order at a time.
     const QTreeWidgetItem* order = unfinishedList_->currentItem();
     if (order == nullptr) order = unfinishedList_->topLevelItem(0);

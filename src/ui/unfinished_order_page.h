@@ -28,6 +28,11 @@ class UnfinishedOrderPage final : public QWidget {
     // True while the list shows an unpaid order.
     bool ListsOrder() const;
 
+  signals:
+    // A lookup's answer was shown: the listed order's lose_time, or empty when the service
+    // listed no order or did not answer.
+    void orderLookedUp(const QString& paymentDeadline);
+
   private:
     void ShowOrder(const std::string& result, const std::string& answer);
     void OnCountdownTick();
@@ -42,7 +47,6 @@ class UnfinishedOrderPage final : public QWidget {
     QLabel* countdown_ = nullptr;            // 标签1
     QTimer* countdownTimer_ = nullptr;       // 时钟2
     QPushButton* cancelButton_ = nullptr;    // 超级按钮7
-    QGroupBox* paymentGroup_ = nullptr;      // 分组框7
 };
 
 }  // namespace railgrab

@@ -46,6 +46,36 @@ std::string ScriptMidnightText(const std::string& isoDate) {
     return text;
 }
 
+using Step = std::function<std::string(ServiceClient&)>;
+
+// The steps of an order, in their order, each with the path it asks.
+std::vector<std::pair<std::string, Step>> OrderSequenceSteps() {
+    return {
+        {"/otn/login/checkUser", [](ServiceClient& c) { return c.CheckUser(); }},
+        {"/otn/login/checkUser", [](ServiceClient& c) { return c.CheckUserViaProxy(); }},
+        {"/otn/leftTicket/submitOrderRequest",
+         [](ServiceClient& c) { return c.SubmitOrderRequest("s", "d", "d", "ADULT", "a", "b"); }},
+        {"/otn/confirmPassenger/initDc",
+         [](ServiceClient& c) {
+             std::string token, left, date, key;
+             return c.LoadOrderPage(token, left, date, key);
+         }},
+        {"/otn/confirmPassenger/checkOrderInfo",
+         [](ServiceClient& c) {
+             std::string a, b;
+             SeatChoiceFlags flags;
+             return c.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t", flags);
+         }},
+        {"/otn/confirmPassenger/getQueueCount",
+         [](ServiceClient& c) { return c.GetQueueCount("", "", "", "", "", "", "", "00", "t"); }},
+        {"/otn/confirmPassenger/confirmSingleForQueue",
+         [](ServiceClient& c) {
+             return c.ConfirmSingleForQueue("a", "b", "", "00", "", "", "", "", "000", "00", "N",
+                                            "t");
+         }},
+    };
+}
+
 class OrderWire : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -298,30 +328,8 @@ TEST_F(OrderWire, UnreachableServiceIsANetworkFailureAtEveryStep) {
 // The service got the request but its answer never arrived whole: each step of a logged-in
 // session reports a network failure, whatever it would have answered.
 TEST_F(OrderWire, LostAnswerAtEachStepIsANetworkFailure) {
-    using Step = std::function<std::string(ServiceClient&)>;
-    const std::pair<std::string, Step> steps[] = {
-        {"/otn/login/checkUser", [](ServiceClient& c) { return c.CheckUser(); }},
-        {"/otn/login/checkUser", [](ServiceClient& c) { return c.CheckUserViaProxy(); }},
-        {"/otn/leftTicket/submitOrderRequest",
-         [](ServiceClient& c) { return c.SubmitOrderRequest("s", "d", "d", "ADULT", "a", "b"); }},
-        {"/otn/confirmPassenger/initDc",
-         [](ServiceClient& c) {
-             std::string token, left, date, key;
-             return c.LoadOrderPage(token, left, date, key);
-         }},
-        {"/otn/confirmPassenger/checkOrderInfo",
-         [](ServiceClient& c) {
-             std::string a, b;
-             SeatChoiceFlags flags;
-             return c.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t", flags);
-         }},
-        {"/otn/confirmPassenger/getQueueCount",
-         [](ServiceClient& c) { return c.GetQueueCount("", "", "", "", "", "", "", "00", "t"); }},
-        {"/otn/confirmPassenger/confirmSingleForQueue",
-         [](ServiceClient& c) {
-             return c.ConfirmSingleForQueue("a", "b", "", "00", "", "", "", "", "000", "00", "N",
-                                            "t");
-         }},
+    std::vector<std::pair<std::string, Step>> steps = OrderSequenceSteps();
+    const std::pair<std::string, Step> others[] = {
         {"/otn/confirmPassenger/resultOrderForDcQueue",
          [](ServiceClient& c) { return c.ResultOrderForDcQueue("E1", "t"); }},
         {"/otn/queryOrder/queryMyOrderNoComplete",
@@ -342,6 +350,7 @@ TEST_F(OrderWire, LostAnswerAtEachStepIsANetworkFailure) {
              return c.LoadPassengers(passengers);
          }},
     };
+    steps.insert(steps.end(), std::begin(others), std::end(others));
     client_->OrderCookies.Replace(client_->SessionCookies.Read());
     for (const auto& [path, step] : steps) {
         SCOPED_TRACE(path);
@@ -351,6 +360,46 @@ TEST_F(OrderWire, LostAnswerAtEachStepIsANetworkFailure) {
         service_.Sim().InjectFault(path, reset);
         EXPECT_EQ(kNetworkFailure, step(*client_));
         service_.Sim().ClearFaults();
+    }
+}
+
+// A session that lapses: a service that sends such requests on to its login page instead of
+// refusing them is read the same way at every step that needs the login, and the client really
+// landed there (it followed the redirect), so the reading is not a guess from the body alone.
+TEST(LapsedSessionWire, EveryStepReadsALandingOnTheLoginPageAsNotLoggedIn) {
+    railsim::Scenario scenario = WireScenario();
+    scenario.lapsedSessionToLoginPage = true;
+    SimService service(scenario);
+    const std::unique_ptr<ServiceClient> client = service.MakeClient();
+    ASSERT_TRUE(service.LogIn(*client));
+    client->OrderCookies.Replace(client->SessionCookies.Read());
+    ASSERT_EQ("成功", client->CheckUser());  // a session the service knows stays where it is
+
+    std::vector<std::pair<std::string, Step>> steps = OrderSequenceSteps();
+    steps.emplace_back("/otn/confirmPassenger/resultOrderForDcQueue",
+                       [](ServiceClient& c) { return c.ResultOrderForDcQueue("E1", "t"); });
+    steps.emplace_back("/otn/confirmPassenger/getPassengerDTOs", [](ServiceClient& c) {
+        std::vector<PassengerRecord> passengers;
+        return c.LoadPassengers(passengers);
+    });
+    steps.emplace_back("/otn/queryOrder/queryMyOrder", [](ServiceClient& c) {
+        std::vector<FinishedOrderRecord> orders;
+        return c.QueryOrders("2019-02-01", "2019-02-01", orders);
+    });
+    ASSERT_EQ(1, service.Sim().EndSessions(scenario.accounts.front().userName));
+    for (const auto& [path, step] : steps) {
+        SCOPED_TRACE(path);
+        service.Sim().ClearEvents();
+        EXPECT_EQ(kNotLoggedIn, step(*client));
+        // Each request was sent on, and the client followed it to the login page.
+        const std::vector<railsim::Event> events = service.Sim().Events();
+        ASSERT_FALSE(events.empty());
+        for (std::size_t i = 0; i < events.size(); i += 2) {
+            EXPECT_EQ("not logged in: to the login page", events[i].outcome) << events[i].path;
+            ASSERT_LT(i + 1, events.size());
+            EXPECT_EQ("/otn/login/init", events[i + 1].path);
+        }
+        EXPECT_EQ(path, events[events.size() - 2].path);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "service/passenger_strings.h"
 #include "service/service_client.h"
+#include "service/service_exchange.h"
 
 namespace railgrab {
 namespace {
@@ -36,6 +37,30 @@ TEST(HeaderTexts, ExactLines) {
         "User-Agent: Mozilla/5.0 (Windows NT 6.1; WOW64) AppleWebKit/537.36 (KHTML, like Gecko) "
         "Chrome/49.0.2623.75 Safari/537.36",
         TicketQueryHeaders("https://h:1"));
+}
+
+// Where an answer came from, after the redirects followed: only the login page itself is a
+// landing there, not a page whose path or query merely contains its name.
+TEST(LandedOnLoginPage, OnlyTheLoginPageItself) {
+    const std::pair<std::string, bool> cases[] = {
+        {"https://127.0.0.1:18443/otn/login/init", true},
+        {"https://kyfw.example.cn/otn/login/init?from=checkUser", true},
+        {"https://kyfw.example.cn/otn/login/init#top", true},
+        {"https://h/otn/login/initDc", false},
+        {"https://h/otn/login/checkUser", false},
+        {"https://h/otn/confirmPassenger/initDc?back=/otn/login/init", false},
+        {"https://h/mormhweb/logFiles/error.html", false},
+        {"https://h", false},
+        {"/otn/login/init", false},
+        {"", false},
+    };
+    for (const auto& [address, landed] : cases) {
+        WebAnswer answer;
+        answer.answered = true;
+        answer.status = 200;
+        answer.finalUrl = address;
+        EXPECT_EQ(landed, LandedOnLoginPage(answer)) << address;
+    }
 }
 
 TEST(TimestampText, Examples) {

@@ -179,15 +179,16 @@ TEST_F(WebRequestTest, AnswerTellsAnEmptyBodyFromNoAnswer) {
         bool answered;
         long status;
         std::string body;
+        std::string finalUrl;  // where the answer came from, after the redirects followed
     };
     const Case cases[] = {
-        {Url("/empty"), false, true, 200, ""},
-        {Url("/404"), false, true, 404, "not here"},
-        {Url("/500"), false, true, 500, "broken"},
-        {Url("/redirect"), true, true, 302, "moved"},
-        {Url("/redirect"), false, true, 200, "final body"},
-        {Url("/loop"), false, false, 0, ""},
-        {"https://127.0.0.1:" + std::to_string(closedPort) + "/", false, false, 0, ""},
+        {Url("/empty"), false, true, 200, "", Url("/empty")},
+        {Url("/404"), false, true, 404, "not here", Url("/404")},
+        {Url("/500"), false, true, 500, "broken", Url("/500")},
+        {Url("/redirect"), true, true, 302, "moved", Url("/redirect")},
+        {Url("/redirect"), false, true, 200, "final body", Url("/final")},
+        {Url("/loop"), false, false, 0, "", ""},
+        {"https://127.0.0.1:" + std::to_string(closedPort) + "/", false, false, 0, "", ""},
     };
     for (const Case& c : cases) {
         WebRequestArgs a;
@@ -197,6 +198,7 @@ TEST_F(WebRequestTest, AnswerTellsAnEmptyBodyFromNoAnswer) {
         EXPECT_EQ(c.answered, answer.answered) << c.url;
         EXPECT_EQ(c.status, answer.status) << c.url;
         EXPECT_EQ(c.body, answer.body) << c.url;
+        EXPECT_EQ(c.finalUrl, answer.finalUrl) << c.url;
         EXPECT_EQ(c.answered, answer.error.empty()) << c.url << ": " << answer.error;
     }
 }

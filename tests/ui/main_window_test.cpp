@@ -104,6 +104,7 @@ class MainWindowTest : public QObject {
     void wholeRoadFromLoginToCancel();
     void deletingARunningTaskAsksAndStopsIt();
     void messageBoxesShowServiceTextsAsPlainText();
+    void passengersWithoutAnAnswerAreToldSo();
 
   private:
     std::unique_ptr<ProgramUnderTest> Started();
@@ -659,6 +660,10 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     const QRegularExpression polling(
         QStringLiteral("^查询中 第[0-9]+次 [0-2][0-9]:[0-5][0-9]:[0-5][0-9]$"));
     QTRY_VERIFY_WITH_TIMEOUT(polling.match(tasks->topLevelItem(0)->text(8)).hasMatch(), 10000);
+    // The column is narrower than its text at the starting size; widened, as a user would drag
+    // its edge, for the picture.
+    tasks->resizeColumnToContents(8);
+    SaveShot(window, "ui-grab-status");
     sim_->SetSeats("G1", UiTravelDateText(), "二等座", 5);
     const QString success = QStringLiteral("购票成功!日期：") +
                             QString::fromStdString(UiTravelDateText()) +
@@ -735,26 +740,9 @@ void MainWindowTest::deletingARunningTaskAsksAndStopsIt() {
     sim_->SetSeats("G1", UiTravelDateText(), "二等座", 0);
     auto program = Started();
     MainWindow* window = program->window.get();
-    LogIn(*program);
-    Query(window, "北京南|VNP", "上海虹桥|AOH");
-    auto* grid = Control<QTableWidget>(window, "高级表格1");
-    for (int passenger = 0; passenger < 2; ++passenger) {
-        DoubleClickCell(grid, 1, 0);
-        OrderSetupWindow* setup = nullptr;
-        QTRY_VERIFY((setup = window->findChild<OrderSetupWindow*>()) != nullptr);
-        auto* passengers = Control<QComboBox>(setup, "组合框1");
-        passengers->setCurrentIndex(passenger);
-        emit passengers->activated(passenger);
-        Control<QComboBox>(setup, "组合框2")->setCurrentIndex(0);
-        QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
-        QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
-        QCOMPARE(TakeMessages(), std::vector<std::string>{});
-        QTRY_VERIFY(window->findChild<OrderSetupWindow*>() == nullptr);
-    }
+    StartTwoSoldOutTasks(*sim_, *program);
+    QVERIFY(TakeMessages().empty());
     auto* tasks = Control<QTreeWidget>(window, "超级列表框2");
-    QCOMPARE(tasks->topLevelItemCount(), 2);
-    QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 2, 10000);
 
     std::vector<std::string> questions;
     bool answer = false;
@@ -810,6 +798,17 @@ void MainWindowTest::messageBoxesShowServiceTextsAsPlainText() {
     CaptureMessages();
     QCOMPARE(formats, (std::vector<Qt::TextFormat>{Qt::PlainText, Qt::PlainText}));
     QCOMPARE(texts, (std::vector<QString>(2, QString::fromStdString(service))));
+}
+
+// The service takes the login but its passenger list never arrives: the user is told that the
+// network failed, not left with an empty list that reads like an account without passengers.
+void MainWindowTest::passengersWithoutAnAnswerAreToldSo() {
+    sim_->InjectFault("/otn/confirmPassenger/getPassengerDTOs", NoAnswer());
+    auto program = StartedProgram(*sim_);
+    LogInThroughWindow(*program, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0, 10000);
+    QCOMPARE(TakeMessages(), std::vector<std::string>{"网络错误，乘车人加载失败"});
+    QCOMPARE(Control<QTreeWidget>(program->window.get(), "超级列表框1")->topLevelItemCount(), 0);
 }
 
 int main(int argc, char** argv) {

@@ -1,8 +1,6 @@
 // Paying an order and the order history, driven as a person would: a bought order is paid
 // through the service's payment page, leaves 未完成订单 and shows in 已完成订单's list.
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -20,7 +18,6 @@
 #include "app/program.h"
 #include "transport/web_request.h"
 #include "ui/message_box.h"
-#include "ui/order_setup_window.h"
 #include "ui/service_page_opener.h"
 #include "ui_scenario.h"
 
@@ -43,19 +40,8 @@ void BuyG5(ProgramUnderTest& program) {
     MainWindow* window = program.window.get();
     LogInThroughWindow(program);
     QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
-    auto* grid = Control<QTableWidget>(window, "高级表格1");
-    QCOMPARE(grid->item(3, 0)->text(), QStringLiteral("G5"));
-    const QPoint at = grid->visualRect(grid->model()->index(3, 0)).center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    OrderSetupWindow* setup = nullptr;
-    QTRY_VERIFY((setup = window->findChild<OrderSetupWindow*>()) != nullptr);
-    auto* passengers = Control<QComboBox>(setup, "组合框1");
-    passengers->setCurrentIndex(1);
-    emit passengers->activated(1);
-    Control<QComboBox>(setup, "组合框2")->setCurrentIndex(0);
-    QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
-    QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
+    QCOMPARE(Control<QTableWidget>(window, "高级表格1")->item(3, 0)->text(), QStringLiteral("G5"));
+    AddTaskThroughWindow(window, 3, 1);
     auto* log = Control<QPlainTextEdit>(window, "编辑框5");
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("购票成功!")), 60000);
@@ -87,12 +73,7 @@ class OrderHistoryTest : public QObject {
 };
 
 void OrderHistoryTest::initTestCase() {
-    QVERIFY(stateDir_.isValid());
-    railsim::SimOptions options;
-    options.stateDir = stateDir_.path().toStdString();
-    options.scenario = UiScenario();
-    sim_ = std::make_unique<railsim::Simulator>(options);
-    CaptureMessages();
+    sim_ = StartUiSimulator(stateDir_);
 }
 
 void OrderHistoryTest::paidOrderMovesToHistory() {
@@ -127,6 +108,8 @@ void OrderHistoryTest::paidOrderMovesToHistory() {
     QCOMPARE(opened.size(), std::size_t{1});
     const std::string url = opened[0].toString().toStdString();
     QCOMPARE(url, sim_->ServiceBase() + "/otn/payOrder/init?sequence_no=" + seq);
+    // The browser's page is where the payment is made: no payment-kind group besides it.
+    QVERIFY(!Control<QGroupBox>(window, "分组框7")->isVisible());
     QVERIFY(TakeMessages().empty());
 
     // The person pays in the browser: the page shows the order and its button's form.
@@ -134,6 +117,7 @@ void OrderHistoryTest::paidOrderMovesToHistory() {
     QVERIFY(page.answered);
     QVERIFY(page.body.find(seq) != std::string::npos);
     QVERIFY(page.body.find("action=\"/otn/payOrder/paySubmit\"") != std::string::npos);
+    SavePage(page.body, "sim-payment-page");
     const WebAnswer paid = BrowserRequest(*sim_, sim_->ServiceBase() + "/otn/payOrder/paySubmit",
                                           "sequence_no=" + seq);
     QVERIFY(paid.answered);

@@ -1,77 +1,39 @@
 // What the user is told outside the grab log: a bought ticket or an order to check (a desktop
-// notification on a real session bus, the 未完成订单 page with the order) and a lapsed login
-// (told once, the login controls open, a new login carries the running grab to its ticket).
+// notification on a real session bus naming the order's own payment deadline, the 未完成订单
+// page with the order and its countdown) and a lapsed login, whichever way the service tells
+// it (told once, the login controls open, a new login carries the running grab to its ticket).
 #include <QApplication>
 #include <QCheckBox>
-#include <QComboBox>
 #include <QDBusAbstractAdaptor>
 #include <QDBusConnection>
-#include <QDateEdit>
 #include <QFile>
-#include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSoundEffect>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 
 #include "simulator.h"
-#include "ui_harness.h"
+#include "ui_scenario.h"
 
 using namespace railgrab;
 using namespace railgrab::testing;
 
 namespace {
 
-constexpr const char* kUser = "noticetester";
-constexpr const char* kPassword = "Right-pass-2";
 constexpr const char* kNoBus = "unix:path=/nonexistent/railgrab-test-bus";
-
-railsim::Scenario NoticeScenario() {
-    railsim::Scenario s;
-    railsim::Account account;
-    account.userName = kUser;
-    account.password = kPassword;
-    for (const auto& [name, id] :
-         {std::pair{"王建国", "110105198503122316"}, std::pair{"李秀英", "310104199007080468"},
-          std::pair{"陈思雨", "440304200309150820"}}) {
-        railsim::Passenger p;
-        p.name = name;
-        p.idNo = id;
-        account.passengers.push_back(p);
-    }
-    s.accounts.push_back(account);
-    railsim::Train g1;
-    g1.code = "G1";
-    g1.trainNo = "24000000G10I";
-    g1.from = "VNP";
-    g1.to = "AOH";
-    g1.depart = "07:00";
-    g1.arrive = "13:28";
-    g1.duration = "06:28";
-    g1.toNo = "05";
-    g1.seats = {{"二等座", 0}};
-    s.trains = {g1};
-    s.captchaRightTiles = {2, 6};  // 透明标签8 and 透明标签12
-    s.queueSeconds = 0;
-    s.proxyCount = 3;
-    s.stationNames = {{"VNP", "北京南"}, {"AOH", "上海虹桥"}};
-    return s;
-}
-
-std::string TravelDateText() {
-    return QDate::currentDate().addDays(2).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
-}
 
 // One Notify call as the notification service received it.
 struct Notification {
@@ -110,15 +72,20 @@ class PurchaseNoticeTest : public QObject {
     void initTestCase();
     void init();
     void cleanupTestCase();
-    void purchaseIsNotifiedAndItsOrderShown();
+    void purchaseIsNotifiedWithItsOrdersDeadline_data();
+    void purchaseIsNotifiedWithItsOrdersDeadline();
+    void countdownTurnsRedInItsLastFiveMinutes();
     void withoutABusTheWindowStillShowsTheOrder();
+    void lapsedLoginIsToldOnceAndANewLoginBuys_data();
     void lapsedLoginIsToldOnceAndANewLoginBuys();
 
   private:
     std::unique_ptr<ProgramUnderTest> Started(const QByteArray& busAddress);
-    void LogIn(MainWindow* window);
-    // Logs in, queries G1 and sets up a task for 李秀英 in its second class.
-    void SetUpTask(MainWindow* window);
+    // Logs in, queries and sets up a task for 李秀英 in G1's second class, sold out until the
+    // test releases seats.
+    void SetUpTask(ProgramUnderTest& program);
+    // Starts the grab and releases G1's seats: the task buys one.
+    void Buy(MainWindow* window);
     std::vector<Notification> Received() const { return adaptor_->received; }
 
     QTemporaryDir stateDir_;
@@ -130,12 +97,7 @@ class PurchaseNoticeTest : public QObject {
 };
 
 void PurchaseNoticeTest::initTestCase() {
-    QVERIFY(stateDir_.isValid());
-    railsim::SimOptions options;
-    options.stateDir = stateDir_.path().toStdString();
-    options.scenario = NoticeScenario();
-    sim_ = std::make_unique<railsim::Simulator>(options);
-    CaptureMessages();
+    sim_ = StartUiSimulator(stateDir_);
 
     // A session bus of the test's own, with the test's notification service on it.
     bus_.start(QStringLiteral("dbus-daemon"),
@@ -155,8 +117,11 @@ void PurchaseNoticeTest::initTestCase() {
 }
 
 void PurchaseNoticeTest::init() {
-    sim_->LoadScenario(NoticeScenario());  // no order, no session of an earlier case
+    sim_->LoadScenario(UiScenario());  // no order, no session of an earlier case
+    sim_->ClearFaults();
+    sim_->ClearEvents();
     adaptor_->received.clear();
+    TakeMessages();
 }
 
 void PurchaseNoticeTest::cleanupTestCase() {
@@ -168,79 +133,72 @@ void PurchaseNoticeTest::cleanupTestCase() {
 
 std::unique_ptr<ProgramUnderTest> PurchaseNoticeTest::Started(const QByteArray& busAddress) {
     qputenv("DBUS_SESSION_BUS_ADDRESS", busAddress);
-    auto program = StartProgram(sim_->ServiceBase(), sim_->ProviderBase(), sim_->CaFile(), 30);
-    QSignalSpy started(program->window.get(), &MainWindow::startupFinished);
-    if (!started.wait(10000)) qFatal("start-up did not finish");
-    return program;
+    return StartedProgram(*sim_);
 }
 
-void PurchaseNoticeTest::LogIn(MainWindow* window) {
-    Control<QLineEdit>(window, "编辑框1")->setText(QString::fromUtf8(kUser));
-    Control<QLineEdit>(window, "编辑框2")->setText(QString::fromUtf8(kPassword));
-    auto* panel = Control<QFrame>(window, "外形框1");
-    QTest::mouseClick(Control<QPushButton>(window, "超级按钮1"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->isEnabled(), 10000);
-    for (const char* tile : {"透明标签8", "透明标签12"}) {
-        QTest::mousePress(Control<QLabel>(window, tile), Qt::LeftButton);
-    }
-    QTest::mouseClick(Control<QPushButton>(window, "超级按钮3"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(Control<QTreeWidget>(window, "超级列表框1")->topLevelItemCount(), 3,
-                              10000);
-}
-
-void PurchaseNoticeTest::SetUpTask(MainWindow* window) {
-    LogIn(window);
-    Control<QDateEdit>(window, "日期框1")->setDate(QDate::currentDate().addDays(2));
-    Control<QLineEdit>(window, "编辑框3")->setText(QStringLiteral("北京南|VNP"));
-    Control<QLineEdit>(window, "编辑框4")->setText(QStringLiteral("上海虹桥|AOH"));
-    auto* query = Control<QPushButton>(window, "超级按钮4");
-    QTest::mouseClick(query, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(query->isEnabled(), 15000);
-    auto* grid = Control<QTableWidget>(window, "高级表格1");
-    QTRY_COMPARE_WITH_TIMEOUT(grid->rowCount(), 2, 10000);
-    const QPoint at = grid->visualRect(grid->model()->index(1, 0)).center();
-    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
-    QWidget* setup = nullptr;
-    QTRY_VERIFY((setup = window->findChild<QWidget*>(QStringLiteral("OrderSetupWindow"))) !=
-                nullptr);
-    auto* passenger = Control<QComboBox>(setup, "组合框1");
-    passenger->setCurrentIndex(1);
-    emit passenger->activated(1);
-    Control<QComboBox>(setup, "组合框2")->setCurrentIndex(0);
-    QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
-    QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
+void PurchaseNoticeTest::SetUpTask(ProgramUnderTest& program) {
+    MainWindow* window = program.window.get();
+    LogInThroughWindow(program);
+    QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
+    AddTaskThroughWindow(window, 1, 1);
     QCOMPARE(Control<QTreeWidget>(window, "超级列表框2")->topLevelItemCount(), 1);
+    QCOMPARE(Control<QTabWidget>(window, "高级选择夹1")->currentIndex(), 1);
     QVERIFY(TakeMessages().empty());
 }
 
-void PurchaseNoticeTest::purchaseIsNotifiedAndItsOrderShown() {
+void PurchaseNoticeTest::Buy(MainWindow* window) {
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
+    sim_->SetSeats("G1", UiTravelDateText(), "二等座", 5);
+}
+
+void PurchaseNoticeTest::purchaseIsNotifiedWithItsOrdersDeadline_data() {
+    QTest::addColumn<bool>("lookupAnswers");
+    QTest::newRow("order listed") << true;
+    // No order can be looked up: the service's usual wait is all there is to tell.
+    QTest::newRow("lookup unanswered") << false;
+}
+
+void PurchaseNoticeTest::purchaseIsNotifiedWithItsOrdersDeadline() {
+    QFETCH(bool, lookupAnswers);
+    // Orders wait 25 minutes here, so that the usual "30 minutes" would be wrong.
+    railsim::Scenario scenario = UiScenario();
+    scenario.paySeconds = 25 * 60;
+    sim_->LoadScenario(scenario);
+    if (!lookupAnswers) {
+        railsim::Fault reset;
+        reset.kind = "reset";
+        sim_->InjectFault("/otn/queryOrder/queryMyOrderNoComplete", reset);
+    }
     auto program = Started(busAddress_);
     MainWindow* window = program->window.get();
-    SetUpTask(window);
-    auto* tabs = Control<QTabWidget>(window, "高级选择夹1");
-    QCOMPARE(tabs->currentIndex(), 1);
-    QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
-    sim_->SetSeats("G1", TravelDateText(), "二等座", 5);
+    SetUpTask(*program);
+    Buy(window);
 
     QTRY_COMPARE_WITH_TIMEOUT(Received().size(), std::size_t{1}, 60000);
     const Notification notice = Received().front();
     QCOMPARE(notice.appName, QStringLiteral("railgrab"));
     QCOMPARE(notice.summary, QStringLiteral("购票成功"));
+    const nlohmann::json orders = sim_->Orders();
+    QCOMPARE(orders.size(), std::size_t{1});
+    const QString due =
+        lookupAnswers ? QStringLiteral("请在%1前完成支付")
+                            .arg(QString::fromStdString(orders[0]["loseTime"].get<std::string>()))
+                      : QStringLiteral("请在30分钟内完成支付");
     QCOMPARE(notice.body, QStringLiteral("车次：G1  日期：") +
-                              QString::fromStdString(TravelDateText()) +
-                              QStringLiteral("  乘车人：李秀英\n请在30分钟内完成支付"));
+                              QString::fromStdString(UiTravelDateText()) +
+                              QStringLiteral("  乘车人：李秀英\n") + due);
 
     // The order's page comes forward by itself, with the order and its countdown.
-    QCOMPARE(tabs->currentIndex(), 2);
-    auto* orders = Control<QTreeWidget>(window, "超级列表框3");
-    QTRY_COMPARE_WITH_TIMEOUT(orders->topLevelItemCount(), 1, 10000);
-    QCOMPARE(orders->topLevelItem(0)->text(2), QStringLiteral("G1"));
-    QCOMPARE(orders->topLevelItem(0)->text(5), QStringLiteral("李秀英"));
-    QTRY_VERIFY_WITH_TIMEOUT(Control<QTimer>(window, "时钟2")->isActive(), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(
-        Control<QLabel>(window, "标签1")->text().startsWith(QStringLiteral("29分")), 5000);
+    QCOMPARE(Control<QTabWidget>(window, "高级选择夹1")->currentIndex(), 2);
+    if (lookupAnswers) {
+        auto* orderList = Control<QTreeWidget>(window, "超级列表框3");
+        QTRY_COMPARE_WITH_TIMEOUT(orderList->topLevelItemCount(), 1, 10000);
+        QCOMPARE(orderList->topLevelItem(0)->text(2), QStringLiteral("G1"));
+        QCOMPARE(orderList->topLevelItem(0)->text(5), QStringLiteral("李秀英"));
+        QTRY_VERIFY_WITH_TIMEOUT(Control<QTimer>(window, "时钟2")->isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            Control<QLabel>(window, "标签1")->text().startsWith(QStringLiteral("24分")), 5000);
+    }
 
     // The chime is the bundled one, a real WAV.
     auto* chime = window->findChild<QSoundEffect*>(QStringLiteral("purchaseChime"));
@@ -252,23 +210,74 @@ void PurchaseNoticeTest::purchaseIsNotifiedAndItsOrderShown() {
     QVERIFY(TakeMessages().empty());
 }
 
+// The countdown runs on the client's clock, which the test moves to four minutes before the
+// order's deadline; a later order with its whole wait ahead is shown in the usual colour.
+void PurchaseNoticeTest::countdownTurnsRedInItsLastFiveMinutes() {
+    auto program = Started(busAddress_);
+    const auto ahead = std::make_shared<std::atomic<std::chrono::seconds>>(std::chrono::seconds(0));
+    program->client->Now = [ahead] { return std::chrono::system_clock::now() + ahead->load(); };
+    MainWindow* window = program->window.get();
+    SetUpTask(*program);
+    Buy(window);
+    auto* orderList = Control<QTreeWidget>(window, "超级列表框3");
+    auto* countdown = Control<QLabel>(window, "标签1");
+    const auto red = [countdown] {
+        return countdown->styleSheet().contains(QStringLiteral("red"));
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(orderList->topLevelItemCount(), 1, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(countdown->text().startsWith(QStringLiteral("29分")), 5000);
+    QVERIFY(!red());
+
+    ahead->store(std::chrono::seconds(26 * 60));
+    const QRegularExpression lastMinutes(QStringLiteral("^[0-4]分[0-9]+秒$"));
+    QTRY_VERIFY_WITH_TIMEOUT(lastMinutes.match(countdown->text()).hasMatch(), 5000);
+    QVERIFY(red());
+
+    // The user cancels it: the label is reset, and the next order starts in the usual colour.
+    ahead->store(std::chrono::seconds(0));
+    orderList->setCurrentItem(orderList->topLevelItem(0));
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮7"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(orderList->topLevelItemCount(), 0, 10000);
+    QCOMPARE(countdown->text(), QStringLiteral("0秒"));
+    QVERIFY(!red());
+    QCOMPARE(TakeMessages().size(), std::size_t{1});  // 取消成功
+
+    // The cancelled seat is back: a new grab buys it again.
+    auto* start = Control<QPushButton>(window, "超级按钮5");
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮6"), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 10000);
+    QTest::mouseClick(start, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(orderList->topLevelItemCount(), 1, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(countdown->text().startsWith(QStringLiteral("29分")), 5000);
+    QVERIFY(!red());
+}
+
 void PurchaseNoticeTest::withoutABusTheWindowStillShowsTheOrder() {
     auto program = Started(kNoBus);
     MainWindow* window = program->window.get();
-    SetUpTask(window);
-    QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
-    sim_->SetSeats("G1", TravelDateText(), "二等座", 5);
-    auto* orders = Control<QTreeWidget>(window, "超级列表框3");
-    QTRY_COMPARE_WITH_TIMEOUT(orders->topLevelItemCount(), 1, 60000);
+    SetUpTask(*program);
+    Buy(window);
+    auto* orderList = Control<QTreeWidget>(window, "超级列表框3");
+    QTRY_COMPARE_WITH_TIMEOUT(orderList->topLevelItemCount(), 1, 60000);
     QCOMPARE(Control<QTabWidget>(window, "高级选择夹1")->currentIndex(), 2);
     QVERIFY(Received().empty());
     QVERIFY(TakeMessages().empty());
 }
 
+void PurchaseNoticeTest::lapsedLoginIsToldOnceAndANewLoginBuys_data() {
+    QTest::addColumn<bool>("toLoginPage");
+    QTest::newRow("refused as not logged in") << false;
+    QTest::newRow("sent on to the login page") << true;
+}
+
 void PurchaseNoticeTest::lapsedLoginIsToldOnceAndANewLoginBuys() {
+    QFETCH(bool, toLoginPage);
+    railsim::Scenario scenario = UiScenario();
+    scenario.lapsedSessionToLoginPage = toLoginPage;
+    sim_->LoadScenario(scenario);
     auto program = Started(busAddress_);
     MainWindow* window = program->window.get();
-    SetUpTask(window);
+    SetUpTask(*program);
     // Proxy grabbing on: four workers of the task, each ordering as soon as it sees tickets.
     Control<QLineEdit>(window, "编辑框6")->setText(QStringLiteral("3"));
     QTest::mouseClick(Control<QCheckBox>(window, "选择框1"), Qt::LeftButton);
@@ -277,12 +286,12 @@ void PurchaseNoticeTest::lapsedLoginIsToldOnceAndANewLoginBuys() {
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("抢票开始！")), 10000);
 
-    QCOMPARE(sim_->EndSessions(kUser), 1);
-    sim_->SetSeats("G1", TravelDateText(), "二等座", 5);
+    QCOMPARE(sim_->EndSessions(kUiUser), 1);
+    sim_->SetSeats("G1", UiTravelDateText(), "二等座", 5);
     const auto refusedChecks = [&] {
         int n = 0;
         for (const auto& e : sim_->Events()) {
-            n += e.path == "/otn/login/checkUser" && e.outcome == "not logged in";
+            n += e.path == "/otn/login/checkUser" && e.outcome.starts_with("not logged in");
         }
         return n;
     };
@@ -299,7 +308,7 @@ void PurchaseNoticeTest::lapsedLoginIsToldOnceAndANewLoginBuys() {
     QVERIFY(!Control<QPushButton>(window, "超级按钮5")->isEnabled());
     QVERIFY(sim_->Orders().empty());
 
-    LogIn(window);
+    LogInThroughWindow(*program);
     QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("购票成功!日期：")), 60000);
     QCOMPARE(Count(log->toPlainText(), lapsed), 1);
     QCOMPARE(sim_->Orders().size(), std::size_t{1});

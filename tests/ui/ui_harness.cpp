@@ -1,6 +1,7 @@
 #include "ui_harness.h"
 
 #include <QDir>
+#include <QFile>
 #include <QPixmap>
 #include <mutex>
 
@@ -72,6 +73,13 @@ void SaveShot(QWidget* widget, const char* name) {
     QDir().mkpath(dir);
     widget->grab().save(dir + QStringLiteral("/") + QString::fromUtf8(name) +
                         QStringLiteral(".png"));
+}
+
+void SavePage(const std::string& html, const char* name) {
+    const QString dir = QStringLiteral(RAILGRAB_UI_SHOT_DIR);
+    QDir().mkpath(dir);
+    QFile file(dir + QStringLiteral("/") + QString::fromUtf8(name) + QStringLiteral(".html"));
+    if (file.open(QIODevice::WriteOnly)) file.write(html.data(), static_cast<qint64>(html.size()));
 }
 
 }  // namespace railgrab::testing

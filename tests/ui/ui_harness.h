@@ -45,5 +45,7 @@ void CaptureMessages();
 
 // Saves a picture of `widget` into the build folder as `name`.png.
 void SaveShot(QWidget* widget, const char* name);
+// Saves a page the service served into the build folder as `name`.html, for a browser to show.
+void SavePage(const std::string& html, const char* name);
 
 }  // namespace railgrab::testing

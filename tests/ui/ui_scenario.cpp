@@ -1,13 +1,18 @@
 #include "ui_scenario.h"
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
+
+#include "ui/order_setup_window.h"
 
 namespace railgrab::testing {
 namespace {
@@ -54,6 +59,17 @@ railsim::Scenario UiScenario() {
     return s;
 }
 
+std::unique_ptr<railsim::Simulator> StartUiSimulator(const QTemporaryDir& stateDir,
+                                                     railsim::Scenario scenario) {
+    if (!stateDir.isValid()) qFatal("no folder for the simulator's state");
+    railsim::SimOptions options;
+    options.stateDir = stateDir.path().toStdString();
+    options.scenario = std::move(scenario);
+    auto sim = std::make_unique<railsim::Simulator>(options);
+    CaptureMessages();
+    return sim;
+}
+
 QDate UiTravelDate() {
     return QDate::currentDate().addDays(2);
 }
@@ -69,7 +85,7 @@ std::unique_ptr<ProgramUnderTest> StartedProgram(const railsim::Simulator& sim) 
     return program;
 }
 
-void LogInThroughWindow(ProgramUnderTest& program) {
+void LogInThroughWindow(ProgramUnderTest& program, int passengers) {
     MainWindow* window = program.window.get();
     Control<QLineEdit>(window, "编辑框1")->setText(QString::fromUtf8(kUiUser));
     Control<QLineEdit>(window, "编辑框2")->setText(QString::fromUtf8(kUiPassword));
@@ -82,8 +98,9 @@ void LogInThroughWindow(ProgramUnderTest& program) {
     }
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮3"), Qt::LeftButton);
     auto* contacts = Control<QTreeWidget>(window, "超级列表框1");
-    if (!QTest::qWaitFor([&] { return !panel->isVisible() && contacts->topLevelItemCount() == 3; },
-                         10000))
+    if (!QTest::qWaitFor(
+            [&] { return !panel->isVisible() && contacts->topLevelItemCount() == passengers; },
+            10000))
         qFatal("the login did not finish");
 }
 
@@ -95,6 +112,38 @@ void QueryThroughWindow(MainWindow* window, const char* from, const char* to) {
     QTest::mouseClick(button, Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return button->isEnabled(); }, 15000))
         qFatal("the query did not finish");
+}
+
+void AddTaskThroughWindow(MainWindow* window, int row, int passenger) {
+    auto* grid = Control<QTableWidget>(window, "高级表格1");
+    grid->setFocus();
+    grid->setCurrentCell(row, 0);
+    QTest::keyClick(grid, Qt::Key_Return);
+    OrderSetupWindow* setup = nullptr;
+    if (!QTest::qWaitFor([&] { return (setup = window->findChild<OrderSetupWindow*>()); }, 5000))
+        qFatal("the order setup did not open");
+    auto* passengers = Control<QComboBox>(setup, "组合框1");
+    passengers->setCurrentIndex(passenger);
+    emit passengers->activated(passenger);
+    Control<QComboBox>(setup, "组合框2")->setCurrentIndex(0);
+    QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
+    QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return window->findChild<OrderSetupWindow*>() == nullptr; }, 5000))
+        qFatal("the order setup did not close");
+}
+
+void StartTwoSoldOutTasks(const railsim::Simulator& sim, ProgramUnderTest& program) {
+    if (sim.Seats("G1", UiTravelDateText(), "二等座") != 0) qFatal("G1 is not sold out");
+    MainWindow* window = program.window.get();
+    LogInThroughWindow(program);
+    QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
+    AddTaskThroughWindow(window, 1, 0);
+    AddTaskThroughWindow(window, 1, 1);
+    if (Control<QTreeWidget>(window, "超级列表框2")->topLevelItemCount() != 2)
+        qFatal("the two tasks are not listed");
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return program.engine->RunningWorkers() == 2; }, 10000))
+        qFatal("the two tasks' workers did not start");
 }
 
 }  // namespace railgrab::testing

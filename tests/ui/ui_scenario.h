@@ -4,6 +4,7 @@
 // 上海虹桥, a login through the captcha and a query.
 
 #include <QDate>
+#include <QTemporaryDir>
 #include <memory>
 #include <string>
 
@@ -18,14 +19,25 @@ inline constexpr const char* kUiPassword = "Right-pass-1";
 // G1 sold out in every class, G3 with seats in three classes, G5 with second class only.
 railsim::Scenario UiScenario();
 
+// The simulated service of a test program, its state in `stateDir`, and the message boxes
+// captured from here on.
+std::unique_ptr<railsim::Simulator> StartUiSimulator(const QTemporaryDir& stateDir,
+                                                     railsim::Scenario scenario = UiScenario());
+
 QDate UiTravelDate();
 std::string UiTravelDateText();
 
 // The window after its start-up cover is gone.
 std::unique_ptr<ProgramUnderTest> StartedProgram(const railsim::Simulator& sim);
-// Logs in through the captcha panel and waits for the contact list.
-void LogInThroughWindow(ProgramUnderTest& program);
+// Logs in through the captcha panel and waits for the contact list to hold `passengers`.
+void LogInThroughWindow(ProgramUnderTest& program, int passengers = 3);
 // Queries the travel date between two station texts and waits for the answer.
 void QueryThroughWindow(MainWindow* window, const char* from, const char* to);
+// Sets up a task for the train in grid row `row` (1 is G1, 3 is G5 after the query above), in
+// the first class offered, for the passenger at `passenger`, and waits for the setup to close.
+void AddTaskThroughWindow(MainWindow* window, int row, int passenger);
+// With G1 sold out: logs in, queries, sets up a task for each of the first two passengers on
+// G1 and starts the grab; returns once both tasks' workers run.
+void StartTwoSoldOutTasks(const railsim::Simulator& sim, ProgramUnderTest& program);
 
 }  // namespace railgrab::testing

@@ -3,11 +3,11 @@
 // closing on a running grab, and a station box takes text from an input method.
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QImage>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -45,23 +45,6 @@ QStringList ComboItems(QComboBox* box) {
     return items;
 }
 
-// Sets up a task for the sold-out G1 in second class for the passenger at `passenger`.
-void AddSoldOutTask(MainWindow* window, int passenger) {
-    auto* grid = Control<QTableWidget>(window, "高级表格1");
-    grid->setFocus();
-    grid->setCurrentCell(1, 0);
-    QTest::keyClick(grid, Qt::Key_Return);
-    OrderSetupWindow* setup = nullptr;
-    QTRY_VERIFY((setup = window->findChild<OrderSetupWindow*>()) != nullptr);
-    auto* passengers = Control<QComboBox>(setup, "组合框1");
-    passengers->setCurrentIndex(passenger);
-    emit passengers->activated(passenger);
-    Control<QComboBox>(setup, "组合框2")->setCurrentIndex(0);
-    QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
-    QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
-    QTRY_VERIFY(window->findChild<OrderSetupWindow*>() == nullptr);
-}
-
 }  // namespace
 
 class UsableWindowTest : public QObject {
@@ -74,6 +57,7 @@ class UsableWindowTest : public QObject {
     void cleanup() { SetQuestionAnswerForTesting({}); }
 
     void windowGrowsWithItsLists();
+    void startupCoverCoversTheGrownWindow();
     void gridHeaderStaysAndCellsShowWholeText();
     void enterLogsInAndOpensOrderSetup();
     void runningGrabAsksBeforeDeleteKeyAndClosing();
@@ -88,12 +72,7 @@ class UsableWindowTest : public QObject {
 };
 
 void UsableWindowTest::initTestCase() {
-    QVERIFY(stateDir_.isValid());
-    railsim::SimOptions options;
-    options.stateDir = stateDir_.path().toStdString();
-    options.scenario = UiScenario();
-    sim_ = std::make_unique<railsim::Simulator>(options);
-    CaptureMessages();
+    sim_ = StartUiSimulator(stateDir_);
 }
 
 void UsableWindowTest::windowGrowsWithItsLists() {
@@ -141,6 +120,28 @@ void UsableWindowTest::windowGrowsWithItsLists() {
     }
 }
 
+void UsableWindowTest::startupCoverCoversTheGrownWindow() {
+    // Start-up steps of a minute each: the cover stays for the whole test.
+    auto program = StartProgram(sim_->ServiceBase(), sim_->ProviderBase(), sim_->CaFile(), 60000);
+    MainWindow* window = program->window.get();
+    auto* cover = Control<QWidget>(window, "StartupCover");
+    QVERIFY(cover->isVisible());
+    QCOMPARE(cover->geometry(), window->rect());
+    const QColor coverColour = Control<QWidget>(window, "标签3")->grab().toImage().pixelColor(2, 2);
+
+    window->resize(1283, 642);
+    QCOMPARE(cover->geometry(), window->rect());
+    QCOMPARE(Control<QWidget>(window, "标签3")->width(), 1283);
+    // The strips the window grew by, at the right and at the bottom, show the cover.
+    const QImage shot = window->grab().toImage();
+    for (const QPoint at : {QPoint(1270, 300), QPoint(600, 630), QPoint(1280, 640)}) {
+        QCOMPARE(shot.pixelColor(at), coverColour);
+    }
+    window->resize(1083, 542);
+    QCOMPARE(cover->geometry(), window->rect());
+    QCOMPARE(Control<QWidget>(window, "标签3")->width(), 1088);
+}
+
 void UsableWindowTest::gridHeaderStaysAndCellsShowWholeText() {
     auto program = StartedProgram(*sim_);
     MainWindow* window = program->window.get();
@@ -162,11 +163,21 @@ void UsableWindowTest::gridHeaderStaysAndCellsShowWholeText() {
     QCOMPARE(header->mapTo(window, QPoint(0, 0)), headerAt);
     grid->scrollToTop();
 
-    // The station cell is narrower than its two lines' text: resting on it shows all of it.
+    // Resting on a cell shows its whole text only where the cell cuts it off: the train code
+    // and a station cell wide enough show none, a station cell too narrow shows both lines.
+    const auto restOn = [grid](int row, int column) {
+        const QPoint at = grid->visualRect(grid->model()->index(row, column)).center();
+        QHelpEvent rest(QEvent::ToolTip, at, grid->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(grid->viewport(), &rest);
+        QCoreApplication::processEvents();
+    };
+    grid->setColumnWidth(1, 160);
+    restOn(1, 0);
+    QVERIFY(!QToolTip::isVisible());
+    restOn(1, 1);
+    QVERIFY(!QToolTip::isVisible());
     grid->setColumnWidth(1, 30);
-    const QPoint cell = grid->visualRect(grid->model()->index(1, 1)).center();
-    QHelpEvent rest(QEvent::ToolTip, cell, grid->viewport()->mapToGlobal(cell));
-    QApplication::sendEvent(grid->viewport(), &rest);
+    restOn(1, 1);
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(QToolTip::text(), QStringLiteral("北京南|VNP\n07:00"));
     QToolTip::hideText();
@@ -209,14 +220,8 @@ void UsableWindowTest::runningGrabAsksBeforeDeleteKeyAndClosing() {
     sim_->SetSeats("G1", UiTravelDateText(), "二等座", 0);
     auto program = StartedProgram(*sim_);
     MainWindow* window = program->window.get();
-    LogInThroughWindow(*program);
-    QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
-    AddSoldOutTask(window, 0);
-    AddSoldOutTask(window, 1);
+    StartTwoSoldOutTasks(*sim_, *program);
     auto* tasks = Control<QTreeWidget>(window, "超级列表框2");
-    QCOMPARE(tasks->topLevelItemCount(), 2);
-    QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 2, 10000);
 
     std::vector<std::string> questions;
     bool answer = false;
