@@ -114,7 +114,7 @@ void QueryThroughWindow(MainWindow* window, const char* from, const char* to) {
         qFatal("the query did not finish");
 }
 
-void AddTaskThroughWindow(MainWindow* window, int row, int passenger) {
+OrderSetupWindow* OpenOrderSetupThroughWindow(MainWindow* window, int row) {
     auto* grid = Control<QTableWidget>(window, "高级表格1");
     grid->setFocus();
     grid->setCurrentCell(row, 0);
@@ -122,14 +122,23 @@ void AddTaskThroughWindow(MainWindow* window, int row, int passenger) {
     OrderSetupWindow* setup = nullptr;
     if (!QTest::qWaitFor([&] { return (setup = window->findChild<OrderSetupWindow*>()); }, 5000))
         qFatal("the order setup did not open");
+    return setup;
+}
+
+void ConfirmOrderSetup(MainWindow* window, OrderSetupWindow* setup) {
+    QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return window->findChild<OrderSetupWindow*>() == nullptr; }, 5000))
+        qFatal("the order setup did not close");
+}
+
+void AddTaskThroughWindow(MainWindow* window, int row, int passenger) {
+    OrderSetupWindow* setup = OpenOrderSetupThroughWindow(window, row);
     auto* passengers = Control<QComboBox>(setup, "组合框1");
     passengers->setCurrentIndex(passenger);
     emit passengers->activated(passenger);
     Control<QComboBox>(setup, "组合框2")->setCurrentIndex(0);
     QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
-    QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return window->findChild<OrderSetupWindow*>() == nullptr; }, 5000))
-        qFatal("the order setup did not close");
+    ConfirmOrderSetup(window, setup);
 }
 
 void StartTwoSoldOutTasks(const railsim::Simulator& sim, ProgramUnderTest& program) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "simulator.h"
+#include "ui/order_setup_window.h"
 #include "ui_harness.h"
 
 namespace railgrab::testing {
@@ -35,6 +36,9 @@ void LogInThroughWindow(ProgramUnderTest& program, int passengers = 3);
 void QueryThroughWindow(MainWindow* window, const char* from, const char* to);
 // Sets up a task for the train in grid row `row` (1 is G1, 3 is G5 after the query above), in
 // the first class offered, for the passenger at `passenger`, and waits for the setup to close.
+// The order setup window for the grid's row, opened with Enter as a user would.
+OrderSetupWindow* OpenOrderSetupThroughWindow(MainWindow* window, int row);
+void ConfirmOrderSetup(MainWindow* window, OrderSetupWindow* setup);
 void AddTaskThroughWindow(MainWindow* window, int row, int passenger);
 // With G1 sold out: logs in, queries, sets up a task for each of the first two passengers on
 // G1 and starts the grab; returns once both tasks' workers run.

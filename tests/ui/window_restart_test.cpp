@@ -42,13 +42,9 @@ QStringList RowTexts(QTreeWidgetItem* item) {
     return texts;
 }
 
-// A task for the sold-out G1 in second class, through the order setup window.
-void AddTaskThroughWindow(MainWindow* window) {
-    auto* grid = Control<QTableWidget>(window, "高级表格1");
-    grid->setCurrentCell(1, 0);
-    emit grid->cellDoubleClicked(1, 0);
-    OrderSetupWindow* setup = nullptr;
-    QTRY_VERIFY((setup = window->findChild<OrderSetupWindow*>()) != nullptr);
+// A task for the sold-out G1 in second and first class at a window seat.
+void AddWindowSeatTask(MainWindow* window) {
+    OrderSetupWindow* setup = OpenOrderSetupThroughWindow(window, 1);
     auto* passengers = Control<QComboBox>(setup, "组合框1");
     passengers->setCurrentIndex(0);
     emit passengers->activated(0);
@@ -56,8 +52,7 @@ void AddTaskThroughWindow(MainWindow* window) {
     QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
     QTest::mouseClick(Control<QCheckBox>(setup, "选择框2"), Qt::LeftButton);
     Control<QComboBox>(setup, "组合框4")->setCurrentText(QStringLiteral("1F"));
-    QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
-    QTRY_VERIFY(window->findChild<OrderSetupWindow*>() == nullptr);
+    ConfirmOrderSetup(window, setup);
 }
 
 SavedWindowState TasksDated(const std::vector<std::string>& dates) {
@@ -113,7 +108,7 @@ void WindowRestartTest::grabListProxyAndLastQueryComeBack() {
         LogInThroughWindow(*program);
         QTest::mouseClick(Control<QRadioButton>(window, "单选框2"), Qt::LeftButton);
         QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
-        AddTaskThroughWindow(window);
+        AddWindowSeatTask(window);
         auto* count = Control<QLineEdit>(window, "编辑框6");
         count->clear();
         QTest::keyClicks(count, QStringLiteral("7"));
