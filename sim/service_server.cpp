@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 
 #include "answers.h"
+#include "china_time.h"
 #include "tokens.h"
 
 namespace railsim {
@@ -94,6 +95,8 @@ void ServiceServer::Serve(const httplib::Request& req, httplib::Response& res) {
     event.source = req.remote_addr;
     event.session = CookieValue(req, "JSESSIONID");
     Answer(req, res, event, event.query, event.body);
+    // Stamped as the answer is ready, as a web server does, on the service's own clock.
+    res.set_header("Date", HttpDate(office_.ServiceNow()));
     event.answeredUs = MonotonicMicros();
     if (recordAnswers_) event.answer = res.body;
     events_.Add(std::move(event));

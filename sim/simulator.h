@@ -59,6 +59,16 @@ struct SeatRelease {
     int afterSeconds = 60;
 };
 
+// Tickets that go on sale at a set moment of the service's clock: from `at` ("yyyy-MM-dd
+// HH:mm:ss", China time as the service tells it) the class has `count` tickets on `date`.
+struct SaleOpening {
+    std::string trainCode;
+    std::string date;  // "yyyy-MM-dd"
+    std::string seatClass;
+    int count = 0;
+    std::string at;
+};
+
 struct Scenario {
     std::vector<Account> accounts;
     std::vector<Train> trains;  // offered on every date of the sale window
@@ -84,6 +94,10 @@ struct Scenario {
     bool oneOpenOrderPerAccount = true;
     int providerSlowMs = 3000;  // the "slow" provider answers after this long
     std::vector<SeatRelease> releases;
+    std::vector<SaleOpening> openings;
+    // The service's clock runs this far ahead of the host's (behind when negative): its Date
+    // headers and its sale openings follow it.
+    int clockOffsetMs = 0;
 
     static Scenario Demo();  // the built-in demo scenario
     static Scenario FromJson(const nlohmann::json& j);

@@ -32,6 +32,8 @@ class TicketOffice {
     void Load(Scenario scenario);
     Scenario CurrentScenario() const;
     QueryLimits Limits() const;
+    // The service's clock: the host's plus the scenario's offset.
+    std::chrono::system_clock::time_point ServiceNow() const;
 
     ServiceReply Handle(const ServiceCall& call);
     static bool IsServicePath(const std::string& path);
@@ -63,6 +65,8 @@ class TicketOffice {
     // The order queued with that page token, nullptr when none was.
     Order* OrderOfPage(const std::string& account, const std::string& pageToken);
     void ReturnSeat(const Order& order);
+    // Turns the scenario's sale openings into seat changes due at their moments.
+    void ScheduleOpenings();
     const Account* FindAccount(const std::string& userName) const;
 
     // office_login.cpp

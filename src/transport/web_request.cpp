@@ -41,6 +41,9 @@ struct Exchange {
     std::size_t headerBytes = 0;           // of every response of the exchange
     const TransportConfig* config = nullptr;
     bool connected = false;  // the request is about to be sent
+    std::chrono::system_clock::time_point sentAt{};
+    Clock::time_point sentSteady{};
+    Clock::time_point statusSteady{};  // the final response's status line arrived
     Clock::time_point lastProgress{};
     curl_off_t lastDown = -1, lastUp = -1;
     // Why a callback ended the transfer; a fixed text, since building one could itself fail
@@ -85,7 +88,10 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) noexcept {
     try {
         // A new status line starts a new response (a redirect, a 100 Continue, a proxy's
         // CONNECT answer): only the header lines of the final response are kept.
-        if (line.substr(0, 5) == "HTTP/") ex->headerLines.clear();
+        if (line.substr(0, 5) == "HTTP/") {
+            ex->headerLines.clear();
+            ex->statusSteady = Clock::now();
+        }
         if (!line.empty()) ex->headerLines.emplace_back(line);
     } catch (...) {
         ex->abortReason = kNoMemory;
@@ -100,6 +106,9 @@ int OnConnected(void* user, char*, char*, int, int) noexcept {
     auto* ex = static_cast<Exchange*>(user);
     ex->connected = true;
     ex->lastProgress = Clock::now();
+    // Called again for every redirect: the times are those of the request that got the answer.
+    ex->sentSteady = ex->lastProgress;
+    ex->sentAt = std::chrono::system_clock::now();
     return CURL_PREREQFUNC_OK;
 }
 
@@ -131,6 +140,16 @@ CURLcode OnSslContext(CURL*, void* sslctx, void* user) noexcept {
         return CURLE_OUT_OF_MEMORY;
     }
     return CURLE_OK;
+}
+
+// The value of the first header line named `name` (any letter case), trimmed; empty when none.
+std::string HeaderValue(const std::vector<std::string>& lines, std::string_view name) {
+    for (const auto& line : lines) {
+        const std::size_t colon = line.find(':');
+        if (colon != name.size() || FindMark(line, name, 0, false) != 0) continue;
+        return TrimText(std::string_view(line).substr(colon + 1));
+    }
+    return {};
 }
 
 std::string MethodOf(const WebRequestArgs& args) {
@@ -289,6 +308,10 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &answer.status);
         answer.body = std::move(ex.body);
         list = CookieListFromHeaderLines(ex.headerLines);
+        answer.date = HeaderValue(ex.headerLines, "Date");
+        answer.sentAt = ex.sentAt;
+        answer.roundTrip =
+            std::chrono::duration_cast<std::chrono::microseconds>(ex.statusSteady - ex.sentSteady);
     } else if (ex.abortReason) {
         answer.error = ex.abortReason;
     } else {

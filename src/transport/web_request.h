@@ -48,6 +48,12 @@ struct WebAnswer {
     long status = 0;        // that status; 0 without an answer
     std::string body;       // the response body as received; empty without an answer
     std::string error;      // why no answer arrived; empty when one did
+    // For reading the service's clock: the answer's Date header (empty when it has none), when
+    // the final request went out on this machine's clock, and how long from then until the
+    // answer's status line arrived (zero without an answer).
+    std::string date;
+    std::chrono::system_clock::time_point sentAt{};
+    std::chrono::microseconds roundTrip{0};
 };
 
 // One synchronous exchange on a fresh connection (a TLS session of an earlier connection to the

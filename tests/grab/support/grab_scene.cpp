@@ -76,6 +76,8 @@ railsim::Scenario SceneScenario(const GrabSceneOptions& options) {
     scenario.proxyCount = options.proxyCount;
     scenario.maxCancelsPerDay = 1000;
     scenario.oneOpenOrderPerAccount = options.oneOpenOrderPerAccount;
+    scenario.openings = options.openings;
+    scenario.clockOffsetMs = options.clockOffsetMs;
     return scenario;
 }
 

@@ -36,6 +36,8 @@ struct GrabSceneOptions {
     // Off: the service takes further orders from an account with an open one, so that only
     // the engine keeps a task to one order.
     bool oneOpenOrderPerAccount = true;
+    std::vector<railsim::SaleOpening> openings;
+    int clockOffsetMs = 0;  // the service's clock ahead of this machine's
 };
 
 // A train from 北京南 (VNP) to 上海虹桥 (AOH) with the given tickets left per class.
