@@ -46,7 +46,7 @@ MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost
     contacts_ = new ContactList(client, loginPanel_);
     tabs_ = Place<QTabWidget>(this, "高级选择夹1", 256, 16, 824, 496);
     queryPage_ = new QueryPage(client, created.date(), tabs_);
-    grabPage_ = new GrabPage(engine, host, created.date(), timings.stopWaitMs, tabs_);
+    grabPage_ = new GrabPage(engine, host, client, created.date(), timings.stopWaitMs, tabs_);
     unfinishedPage_ = new UnfinishedOrderPage(client, tabs_);
     new FinishedOrderPage(client, tabs_);                // owned by its tab; nothing to connect
     captcha_ = new CaptchaPanel(client, timings, this);  // lies over the tab control
