@@ -120,6 +120,7 @@ void TimedStartUiTest::startWaitsForTheOpeningAndBuys() {
                                         china.right(8) + QStringLiteral(" 开抢")));
     QTRY_VERIFY(countdown->text().endsWith(QStringLiteral("（已启动）")));
     QVERIFY(!timed->isEnabled());
+    SaveShot(window, "ui-timed-start");
 
     // The workers start 30 s ahead, buy after the opening, and the countdown has run out.
     QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("购票成功!")), 120000);
