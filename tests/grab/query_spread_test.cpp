@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 
 #include "china_time.h"
 #include "grab/grab_engine.h"
 #include "grab/stop_workers.h"
+#include "grab/timed_start.h"
 #include "support/engine_fixture.h"
 
 namespace railgrab {
@@ -80,6 +82,23 @@ TEST_F(GrabEngineTest, TimedStartQueriesAtTheOpeningOnTheServicesClockAndBuys) {
     ASSERT_EQ(opened.size(), 1u) << Describe(events);
     EXPECT_GE(queries[0].timeUs, opened[0].timeUs);
     EXPECT_EQ(host_->Log().front(), "抢票开始！抢票线程：1  IP代理线程0\r\n");
+}
+
+TEST_F(GrabEngineTest, StopBeforeATimedStartLaunchesCancelsIt) {
+    Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
+    host_->SetRows({scene_->TaskRow("G1", "二等座| ,")});
+    host_->SetProxy(false, "0");
+    ClockOffset clock;
+    clock.measured = true;
+    GrabEngine engine(scene_->Client(), host_, TestTimings());
+    // The launch is due a second from now, 30 s ahead of the opening.
+    engine.StartGrabbingAt(std::chrono::system_clock::now() + kTimedStartLead + 1s, clock);
+    engine.StopAllWorkers();
+    // Long past the launch's moment: a launch that escaped the stop would have logged its line
+    // (even one whose workers the stop refused).
+    std::this_thread::sleep_for(4s);
+    EXPECT_TRUE(host_->Log().empty()) << host_->Log().front();
+    EXPECT_EQ(engine.RunningWorkers(), 0);
 }
 
 }  // namespace
