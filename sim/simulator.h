@@ -107,7 +107,7 @@ struct Scenario {
 // A fault injected on one path (or "*" for every path); applies to the next `count`
 // requests (-1: until cleared).
 struct Fault {
-    std::string kind;      // "latency", "stall", "reset", "http500", "truncate",
+    std::string kind;      // "latency", "stall", "reset", "http500", "truncate", "close",
                            // "malformed", "message", "busy", "empty", "ban"
     int milliseconds = 0;  // latency / stall length
     std::string message;   // for "message"

@@ -16,6 +16,10 @@ std::string DefaultCaFile() {
 bool ParseProgramOptions(int argc, char** argv, ProgramOptions& options, std::string& error) {
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
+        if (arg == "--fresh-connections") {
+            options.freshConnections = true;
+            continue;
+        }
         std::string value;
         std::string_view name = arg;
         if (const auto eq = arg.find('='); eq != std::string_view::npos) {

@@ -83,13 +83,14 @@ class GrabScene {
 };
 
 // A client of a simulated service (addresses and CA as the simulator reports them), logged in
-// to the scene account `account` (from 0), its proxy pool fetched when `fetchProxies`.
-// Throws when the login fails.
+// to the scene account `account` (from 0), its proxy pool fetched when `fetchProxies`, with a
+// fresh connection per request when `freshConnections`. Throws when the login fails.
 std::shared_ptr<ServiceClient> LogInClient(const std::string& serviceBase,
                                            const std::string& providerBase,
                                            const std::string& caFile, int account,
                                            bool fetchProxies,
-                                           std::chrono::milliseconds requestTimeout);
+                                           std::chrono::milliseconds requestTimeout,
+                                           bool freshConnections = false);
 // Today plus `days`, "yyyy-MM-dd" (the scene travels three days ahead).
 std::string SceneDate(int days);
 // A grab-list row as the order setup window writes it, for a VNP -> AOH train.
