@@ -2,10 +2,15 @@
 
 #include "service/service_client.h"
 #include "service/service_exchange.h"
+#include "transport/warm_connection.h"
 
 namespace railgrab {
 
 ClockOffset ServiceClient::MeasureServiceClock() const {
+    // One connection kept for all samples, as a grab worker keeps its own: after the first, a
+    // sample pays only its round trip, and the set-up it reports is that of a warm request.
+    WarmConnection connection;
+    const UseWarmConnection warm(connection);
     const auto sample = [this]() -> std::optional<ClockSample> {
         // The login page: every service answers it, and it needs no login. Its cookies would
         // start a new session, so they go to a jar of their own.

@@ -145,8 +145,9 @@ class ServiceClient {
     std::string PaymentPageUrl(const std::string& sequenceNo) const;
 
     // The service's clock against this machine's, from the Date headers of a few login-page
-    // fetches (about one a second; a few seconds in all). Cookies the pages hand out are
-    // dropped: the session stays as it is. Unmeasured when no page came back with a date.
+    // fetches (about one a second; a few seconds in all) on a connection of its own, kept
+    // between them unless fresh connections are set. Cookies the pages hand out are dropped:
+    // the session stays as it is. Unmeasured when no page came back with a date.
     ClockOffset MeasureServiceClock() const;
 
     // Proxy list download into Proxies: "成功", "失败" (no entry) or kNetworkFailure.

@@ -13,6 +13,10 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 using std::chrono::system_clock;
 
+// Round trips a few milliseconds apart are alike, however short: on a kept connection to a near
+// server they are well under a millisecond, and twice the shortest would drop nearly every one.
+constexpr microseconds kRoundTripJitter{10'000};
+
 constexpr std::array<std::string_view, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                       "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr std::array<std::string_view, 7> kWeekdays = {"Mon", "Tue", "Wed", "Thu",
@@ -95,7 +99,7 @@ ClockOffset EstimateClockOffset(const std::vector<ClockSample>& samples) {
         [](const ClockSample& a, const ClockSample& b) { return a.roundTrip < b.roundTrip; });
     Range range = RangeOf(*shortest);
     for (const ClockSample& s : samples) {
-        if (s.roundTrip > 2 * shortest->roundTrip) continue;
+        if (s.roundTrip > 2 * shortest->roundTrip + kRoundTripJitter) continue;
         const Range one = RangeOf(s);
         const Range narrowed{std::max(range.low, one.low), std::min(range.high, one.high)};
         if (narrowed.low > narrowed.high) return FromRange(RangeOf(*shortest), shortest->roundTrip);

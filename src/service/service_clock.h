@@ -35,8 +35,8 @@ struct ClockOffset {
     std::chrono::microseconds setUp{0};
 };
 
-// Reads the offset from samples: keeps those whose round trip is at most twice the shortest
-// (a slow answer says little about when its second began), and narrows the offset to what all
+// Reads the offset from samples: keeps those whose round trip is at most twice the shortest plus
+// 10 ms (a slow answer says little about when its second began), and narrows the offset to what all
 // of them allow. Samples that contradict each other (the service's clock jumped) leave only the
 // shortest sample's reading.
 ClockOffset EstimateClockOffset(const std::vector<ClockSample>& samples);

@@ -52,15 +52,15 @@ TEST_F(GrabEngineTest, TaskWorkersSpreadTheirFirstQueriesAndAStopReachesThoseWai
 }
 
 TEST_F(GrabEngineTest, TimedStartQueriesAtTheOpeningOnTheServicesClockAndBuys) {
-    // The service's clock runs 40 s behind this machine's; its 二等座 opens 2 s from now on it.
+    // The service's clock runs 40 s behind this machine's; its 二等座 opens 6 s from now on it,
+    // time enough for the scene's start-up and login even under a sanitizer.
     constexpr std::chrono::milliseconds kOffset{-40'000};
     const auto opening =
-        std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::now() + kOffset + 2s);
+        std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::now() + kOffset + 6s);
     GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
     options.clockOffsetMs = static_cast<int>(kOffset.count());
     options.openings = {{"G1", SceneDate(3), "二等座", 5, railsim::ChinaDateTime(opening)}};
     Start(options, HourPauses());
-    scene_->Sim().ClearEvents();
     host_->SetRows({scene_->TaskRow("G1", "二等座| ,")});
     host_->SetProxy(false, "0");
 
@@ -70,6 +70,7 @@ TEST_F(GrabEngineTest, TimedStartQueriesAtTheOpeningOnTheServicesClockAndBuys) {
     clock.offset = kOffset;
     clock.uncertainty = 300ms;
     GrabEngine engine(scene_->Client(), host_, HourPauses());
+    ASSERT_LT(std::chrono::system_clock::now() + kOffset, opening) << "the start-up outlasted it";
     engine.StartGrabbingAt(opening, clock);
 
     // After an hour's pauses the one worker has a single query to buy with: the one aimed at

@@ -53,10 +53,10 @@ TEST(ClockWire, MeasuredOffsetLiesWithinTheRoundTripOfTheServicesOwn) {
         const auto error =
             std::abs((measured.offset - std::chrono::milliseconds(offsetMs)).count());
         EXPECT_LE(error, measured.uncertainty.count()) << offsetMs;
-        // Kept samples took at most twice the shortest round trip: half of that, plus what
-        // eight samples leave of a second.
+        // Kept samples took at most twice the shortest round trip and 10 ms: half of that, plus
+        // what eight samples leave of a second.
         EXPECT_LE(measured.uncertainty,
-                  std::chrono::duration_cast<std::chrono::milliseconds>(measured.roundTrip) + 8ms)
+                  std::chrono::duration_cast<std::chrono::milliseconds>(measured.roundTrip) + 13ms)
             << offsetMs;
     }
 }
