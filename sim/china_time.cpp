@@ -72,6 +72,34 @@ long long ChinaMidnightMs(const std::string& date) {
     return duration_cast<milliseconds>((sys_days{ymd} - kChinaOffset).time_since_epoch()).count();
 }
 
+std::optional<long long> ChinaDateTimeMs(const std::string& text) {
+    year_month_day ymd;
+    unsigned h = 0, m = 0, s = 0;
+    char tail = 0;
+    if (text.size() != 19 || !ParseDate(text.substr(0, 10), ymd) ||
+        std::sscanf(text.c_str() + 10, " %2u:%2u:%2u%c", &h, &m, &s, &tail) != 3 || h > 23 ||
+        m > 59 || s > 59) {
+        return std::nullopt;
+    }
+    return ChinaMidnightMs(text.substr(0, 10)) + ((h * 60LL + m) * 60LL + s) * 1000LL;
+}
+
+std::string HttpDate(SystemTime t) {
+    static constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    static constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                              "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const auto day = floor<days>(t);
+    const year_month_day ymd{day};
+    const hh_mm_ss hms{floor<seconds>(t - day)};
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%s, %02u %s %04d %02d:%02d:%02d GMT",
+                  kWeekdays[weekday{day}.c_encoding()], static_cast<unsigned>(ymd.day()),
+                  kMonths[static_cast<unsigned>(ymd.month()) - 1], static_cast<int>(ymd.year()),
+                  static_cast<int>(hms.hours().count()), static_cast<int>(hms.minutes().count()),
+                  static_cast<int>(hms.seconds().count()));
+    return buf;
+}
+
 std::string CompactDate(const std::string& date) {
     std::string out;
     for (const char c : date) {

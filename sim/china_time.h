@@ -2,6 +2,7 @@
 // The service speaks China time (UTC+8) whatever the host's zone is.
 
 #include <chrono>
+#include <optional>
 #include <string>
 
 namespace railsim {
@@ -20,6 +21,10 @@ std::string AddDays(const std::string& date, int days);
 int DaysBetween(const std::string& from, const std::string& to);
 // Milliseconds since the epoch of midnight China time of `date` ("yyyy-MM-dd"), 0 if invalid.
 long long ChinaMidnightMs(const std::string& date);
+// Milliseconds since the epoch of "yyyy-MM-dd HH:mm:ss", China time; nullopt when invalid.
+std::optional<long long> ChinaDateTimeMs(const std::string& text);
+// An HTTP Date header of `t` ("Tue, 15 Dec 2026 00:30:00 GMT"), the second truncated.
+std::string HttpDate(SystemTime t);
 // "20190201" from "2019-02-01".
 std::string CompactDate(const std::string& date);
 // "M月D日" of the day after `t`, China time.

@@ -3,8 +3,9 @@
 namespace railsim {
 
 bool IsFaultKind(const std::string& kind) {
-    static const char* const kKinds[] = {"latency",   "stall",   "reset", "http500", "truncate",
-                                         "malformed", "message", "busy",  "empty",   "ban"};
+    static const char* const kKinds[] = {"latency",  "stall", "reset",     "http500",
+                                         "truncate", "close", "malformed", "message",
+                                         "busy",     "empty", "ban"};
     for (const char* k : kKinds) {
         if (kind == k) return true;
     }

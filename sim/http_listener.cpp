@@ -6,12 +6,10 @@
 namespace railsim {
 
 HttpListener::HttpListener(std::unique_ptr<httplib::Server> server, int port,
-                           const std::string& what)
+                           const std::string& what, std::size_t requestsPerConnection)
     : server_(std::move(server)) {
     if (!server_->is_valid()) throw std::runtime_error(what + ": the server could not be set up");
-    // Every client request comes on a fresh connection; idle keep-alive connections would
-    // only tie up workers.
-    server_->set_keep_alive_max_count(1);
+    server_->set_keep_alive_max_count(requestsPerConnection);
     // Answers go out at once, as a production front end sends them: with Nagle's algorithm a
     // small write after the TLS session tickets waits for the client's delayed ACK (40 ms).
     server_->set_tcp_nodelay(true);

@@ -14,8 +14,11 @@ namespace railsim {
 class HttpListener {
   public:
     // Binds `server` (routes already set) to 127.0.0.1:`port` (0: a free port) and starts
-    // serving. Throws std::runtime_error when the port cannot be bound.
-    HttpListener(std::unique_ptr<httplib::Server> server, int port, const std::string& what);
+    // serving. A connection carries up to `requestsPerConnection` requests (keep-alive; an idle
+    // one is closed after 5 s), each holding a worker thread for as long as it is open. Throws
+    // std::runtime_error when the port cannot be bound.
+    HttpListener(std::unique_ptr<httplib::Server> server, int port, const std::string& what,
+                 std::size_t requestsPerConnection = 1);
     ~HttpListener();
     HttpListener(const HttpListener&) = delete;
     HttpListener& operator=(const HttpListener&) = delete;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <stdexcept>
 
+#include "china_time.h"
 #include "seat_classes.h"
 #include "simulator.h"
 
@@ -168,6 +169,19 @@ Scenario Scenario::FromJson(const json& j) {
         Read(r, "afterSeconds", release.afterSeconds);
         s.releases.push_back(release);
     }
+    for (const json& o : ObjectsAt(j, "openings")) {
+        SaleOpening opening;
+        Read(o, "trainCode", opening.trainCode);
+        Read(o, "date", opening.date);
+        if (o.contains("seatClass")) {
+            opening.seatClass = SeatClassOf(TextOf(o.at("seatClass"), "seatClass"), "seatClass");
+        }
+        Read(o, "count", opening.count);
+        Read(o, "at", opening.at);
+        if (!ChinaDateTimeMs(opening.at)) Refuse("at", "a time \"yyyy-MM-dd HH:mm:ss\"");
+        s.openings.push_back(opening);
+    }
+    Read(j, "clockOffsetMs", s.clockOffsetMs);
     Read(j, "saleWindowDays", s.saleWindowDays);
     Read(j, "captchaRightTiles", s.captchaRightTiles);
     Read(j, "queueSeconds", s.queueSeconds);
@@ -208,7 +222,17 @@ json Scenario::ToJson() const {
                                {"count", r.count},
                                {"afterSeconds", r.afterSeconds}});
     }
+    json openingList = json::array();
+    for (const SaleOpening& o : openings) {
+        openingList.push_back({{"trainCode", o.trainCode},
+                               {"date", o.date},
+                               {"seatClass", o.seatClass},
+                               {"count", o.count},
+                               {"at", o.at}});
+    }
     return {{"accounts", accountList},
+            {"openings", openingList},
+            {"clockOffsetMs", clockOffsetMs},
             {"trains", trainList},
             {"releases", releaseList},
             {"saleWindowDays", saleWindowDays},

@@ -4,12 +4,14 @@
 #include <sys/socket.h>
 
 #include "answers.h"
+#include "china_time.h"
 #include "tokens.h"
 
 namespace railsim {
 namespace {
 
 const char* const kQueryPath = "/otn/leftTicket/queryZ";
+constexpr std::size_t kRequestsPerConnection = 100;
 
 // The form and query values: "a=1&b=2", percent-decoded, '+' a space; the first of a name wins.
 void ParseForm(const std::string& text, std::map<std::string, std::string>& params) {
@@ -51,6 +53,14 @@ void ResetConnection(const httplib::Request& req) {
     shutdown(fd, SHUT_RDWR);
 }
 
+// Closes the connection once the answer is out, without having announced it ("Connection:
+// close"): the client learns of it only from the closed socket, as when a front end restarts.
+void CloseAfterAnswer(const httplib::Request& req) {
+    if (req.ssl == nullptr) return;
+    const int fd = SSL_get_fd(req.ssl);
+    if (fd >= 0) shutdown(fd, SHUT_RDWR);
+}
+
 std::string ErrorPage() {
     return "<html><head><title>Error 500</title></head><body><h1>500 Internal Server "
            "Error</h1><p>java.lang.NullPointerException</p></body></html>";
@@ -73,7 +83,10 @@ ServiceServer::ServiceServer(TicketOffice& office, EventLog& events, FaultTable&
     };
     server->Get(".*", serve);
     server->Post(".*", serve);
-    listener_ = std::make_unique<HttpListener>(std::move(server), port, "service");
+    // A client may keep its connection for its next requests, as with the service's own front
+    // end; the control and provider servers close theirs after each request.
+    listener_ =
+        std::make_unique<HttpListener>(std::move(server), port, "service", kRequestsPerConnection);
 }
 
 void ServiceServer::Serve(const httplib::Request& req, httplib::Response& res) {
@@ -94,6 +107,8 @@ void ServiceServer::Serve(const httplib::Request& req, httplib::Response& res) {
     event.source = req.remote_addr;
     event.session = CookieValue(req, "JSESSIONID");
     Answer(req, res, event, event.query, event.body);
+    // Stamped as the answer is ready, as a web server does, on the service's own clock.
+    res.set_header("Date", HttpDate(office_.ServiceNow()));
     event.answeredUs = MonotonicMicros();
     if (recordAnswers_) event.answer = res.body;
     events_.Add(std::move(event));
@@ -183,6 +198,18 @@ void ServiceServer::Answer(const httplib::Request& req, httplib::Response& res, 
                                      return false;
                                  });
         event.outcome = "fault truncate (" + event.outcome + ")";
+        return;
+    }
+    if (fault && fault->kind == "close") {
+        // The whole answer goes out, then the connection closes behind it.
+        const auto whole = std::make_shared<std::string>(std::move(reply.body));
+        res.set_content_provider(whole->size(), reply.contentType,
+                                 [whole, &req](std::size_t, std::size_t, httplib::DataSink& sink) {
+                                     sink.write(whole->data(), whole->size());
+                                     CloseAfterAnswer(req);
+                                     return true;
+                                 });
+        event.outcome = "fault close (" + event.outcome + ")";
         return;
     }
     if (fault && fault->kind == "malformed") {

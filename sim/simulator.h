@@ -59,6 +59,16 @@ struct SeatRelease {
     int afterSeconds = 60;
 };
 
+// Tickets that go on sale at a set moment of the service's clock: from `at` ("yyyy-MM-dd
+// HH:mm:ss", China time as the service tells it) the class has `count` tickets on `date`.
+struct SaleOpening {
+    std::string trainCode;
+    std::string date;  // "yyyy-MM-dd"
+    std::string seatClass;
+    int count = 0;
+    std::string at;
+};
+
 struct Scenario {
     std::vector<Account> accounts;
     std::vector<Train> trains;  // offered on every date of the sale window
@@ -88,6 +98,10 @@ struct Scenario {
     bool lapsedSessionToLoginPage = false;
     int providerSlowMs = 3000;  // the "slow" provider answers after this long
     std::vector<SeatRelease> releases;
+    std::vector<SaleOpening> openings;
+    // The service's clock runs this far ahead of the host's (behind when negative): its Date
+    // headers and its sale openings follow it.
+    int clockOffsetMs = 0;
 
     static Scenario Demo();  // the built-in demo scenario
     static Scenario FromJson(const nlohmann::json& j);
@@ -97,7 +111,7 @@ struct Scenario {
 // A fault injected on one path (or "*" for every path); applies to the next `count`
 // requests (-1: until cleared).
 struct Fault {
-    std::string kind;      // "latency", "stall", "reset", "http500", "truncate",
+    std::string kind;      // "latency", "stall", "reset", "http500", "truncate", "close",
                            // "malformed", "message", "busy", "empty", "ban"
     int milliseconds = 0;  // latency / stall length
     std::string message;   // for "message"

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "answers.h"
+#include "china_time.h"
 #include "seat_classes.h"
 
 namespace railsim {
@@ -19,7 +20,29 @@ std::string Quote(const SeatKey& key) {
 }  // namespace
 
 TicketOffice::TicketOffice(Scenario scenario, EventLog& events)
-    : events_(events), scenario_(std::move(scenario)), now_(Clock::now()) {}
+    : events_(events), scenario_(std::move(scenario)), now_(Clock::now()) {
+    ScheduleOpenings();
+}
+
+void TicketOffice::ScheduleOpenings() {
+    using namespace std::chrono;
+    const auto serviceNow = system_clock::now() + milliseconds(scenario_.clockOffsetMs);
+    const auto steadyNow = Clock::now();
+    for (const SaleOpening& opening : scenario_.openings) {
+        const std::optional<long long> atMs = ChinaDateTimeMs(opening.at);
+        if (!atMs) continue;  // a scenario file cannot hold one; a scenario built in code can
+        const auto at = system_clock::time_point(milliseconds(*atMs));
+        // An opening already past is due at once; its event still names its own moment.
+        scheduled_.push_back({steadyNow + duration_cast<Clock::duration>(at - serviceNow),
+                              {opening.trainCode, opening.date, opening.seatClass},
+                              opening.count});
+    }
+}
+
+std::chrono::system_clock::time_point TicketOffice::ServiceNow() const {
+    const std::lock_guard lock(mutex_);
+    return std::chrono::system_clock::now() + std::chrono::milliseconds(scenario_.clockOffsetMs);
+}
 
 void TicketOffice::Load(Scenario scenario) {
     const std::lock_guard lock(mutex_);
@@ -31,6 +54,7 @@ void TicketOffice::Load(Scenario scenario) {
     seats_.clear();
     scheduled_.clear();
     releaseWatches_.clear();
+    ScheduleOpenings();
 }
 
 int TicketOffice::EndSessions(const std::string& account) {

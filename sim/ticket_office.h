@@ -34,6 +34,8 @@ class TicketOffice {
     void Load(Scenario scenario);
     Scenario CurrentScenario() const;
     QueryLimits Limits() const;
+    // The service's clock: the host's plus the scenario's offset.
+    std::chrono::system_clock::time_point ServiceNow() const;
 
     ServiceReply Handle(const ServiceCall& call);
     static bool IsServicePath(const std::string& path);
@@ -68,6 +70,8 @@ class TicketOffice {
     // The places of a class on a date that queued, unpaid and paid orders hold.
     std::set<SeatPlace> HeldSeats(int train, const std::string& date,
                                   const std::string& seatClass) const;
+    // Turns the scenario's sale openings into seat changes due at their moments.
+    void ScheduleOpenings();
     const Account* FindAccount(const std::string& userName) const;
 
     // office_login.cpp

@@ -2,9 +2,11 @@
 //   reaction_ms           seat shown -> that worker's first order request (median of releases)
 //   handshake_ms          the simulator's fresh-connection TCP + TLS handshake (median)
 //   order_sequence_ratio  PlaceOrder wall time / (requests x (latency + handshake))
-//   workers310_rss_mb, workers310_cpu_share, stop_all_threads_ms
-//                         310 workers polling at the real pace; the stop figure runs until every
-//                         thread has returned, requests already on the wire included
+//   workers310_rss_mb, workers310_cpu_share, workers310_fresh_cpu_share, stop_all_threads_ms
+//                         310 workers polling at the real pace through a link emulator (30 ms
+//                         round trip), on warm connections and then on fresh ones; the stop
+//                         figure (warm) runs until every thread has returned, requests already
+//                         on the wire included
 //   stop_all_ms           310 registered workers in their pause: StopAllWorkers until the last
 //                         of them is awake and out of it
 //
@@ -14,14 +16,13 @@
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <stdexcept>
 #include <string>
@@ -35,6 +36,7 @@
 #include "grab/place_order.h"
 #include "grab/stop_aware_sleep.h"
 #include "grab/worker_registry.h"
+#include "simulator_process.h"
 #include "support/grab_scene.h"
 
 namespace {
@@ -93,6 +95,7 @@ double HandshakeMs(const std::string& serviceBase, const std::string& caFile, in
 
 constexpr int kTasks = 10;
 constexpr int kProxyWorkers = 30;
+constexpr auto kWorkersRoundTrip = 30ms;  // the link between the workers and the service
 
 GrabSceneOptions WorkersScene() {
     GrabSceneOptions options;
@@ -128,78 +131,52 @@ double CpuSeconds() {
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
-// The simulator in a child process; its addresses come back through a pipe, and closing
-// the other pipe tells it to stop.
-class SimulatorProcess {
-  public:
-    explicit SimulatorProcess(const GrabSceneOptions& options) {
-        int up[2];
-        int down[2];
-        if (pipe(up) != 0 || pipe(down) != 0) throw std::runtime_error("pipe");
-        pid_ = fork();
-        if (pid_ < 0) throw std::runtime_error("fork");
-        if (pid_ == 0) {
-            close(up[0]);
-            close(down[1]);
-            RunChild(options, up[1], down[0]);
-        }
-        close(up[1]);
-        close(down[0]);
-        toChild_ = down[1];
-        std::string text;
-        char buffer[512];
-        ssize_t n = 0;
-        while ((n = read(up[0], buffer, sizeof buffer)) > 0) {
-            text.append(buffer, static_cast<std::size_t>(n));
-            if (std::count(text.begin(), text.end(), '\n') >= 3) break;
-        }
-        close(up[0]);
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        for (std::size_t end; (end = text.find('\n', start)) != std::string::npos;
-             start = end + 1) {
-            lines.push_back(text.substr(start, end - start));
-        }
-        if (lines.size() < 3) throw std::runtime_error("the simulator did not start");
-        serviceBase = lines[0];
-        providerBase = lines[1];
-        caFile = lines[2];
-    }
-    ~SimulatorProcess() {
-        close(toChild_);
-        int status = 0;
-        waitpid(pid_, &status, 0);
-    }
-    SimulatorProcess(const SimulatorProcess&) = delete;
-    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
-
-    std::string serviceBase;
-    std::string providerBase;
-    std::string caFile;
-
-  private:
-    [[noreturn]] static void RunChild(const GrabSceneOptions& options, int up, int down) {
-        int code = 0;
-        try {
-            GrabScene scene(options);  // its own client logs in too: harmless
-            const std::string text = scene.Sim().ServiceBase() + "\n" + scene.Sim().ProviderBase() +
-                                     "\n" + scene.Sim().CaFile() + "\n";
-            if (write(up, text.data(), text.size()) < 0) code = 1;
-            close(up);
-            char byte;
-            while (read(down, &byte, 1) > 0) {
-            }
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "simulator child: %s\n", e.what());
-            code = 1;
-        }
-        std::fflush(nullptr);
-        _exit(code);
-    }
-
-    pid_t pid_ = -1;
-    int toChild_ = -1;
+// 310 workers of one engine, through the link at the program's pace, for 10 s past their
+// start-up burst: CPU share of this process and queries a second. Stops them afterwards and
+// times the stop.
+struct WorkersRun {
+    double cpuShare = 0;
+    double queriesPerSecond = 0;
+    double stopMs = 0;
 };
+
+std::optional<WorkersRun> RunWorkers(const railgrab::bench::SimulatorProcess& sim,
+                                     const GrabSceneOptions& options, bool fresh) {
+    const auto client = railgrab::testing::LogInClient(sim.serviceBase, sim.providerBase,
+                                                       sim.caFile, 0, true, 30000ms, fresh);
+    auto host = std::make_shared<RecordingHost>();
+    std::vector<std::vector<std::string>> rows;
+    const std::string date = railgrab::testing::SceneDate(3);
+    for (int task = 0; task < kTasks; ++task) {
+        rows.push_back(railgrab::testing::SceneTaskRow(
+            options.passengers[0], "G" + std::to_string(201 + task), "二等座| ,", date));
+    }
+    host->SetRows(rows);
+    host->SetProxy(true, std::to_string(kProxyWorkers));
+    railgrab::GrabEngine engine(client, host);  // the program's pauses
+    engine.StartGrabbing();
+    if (!railgrab::testing::WaitUntil(
+            [&] { return engine.RunningWorkers() == kTasks * (1 + kProxyWorkers); }, 30s)) {
+        return std::nullopt;
+    }
+    std::this_thread::sleep_for(3s);  // past the start-up burst
+    WorkersRun run;
+    const double cpu0 = CpuSeconds();
+    const auto wall0 = Clock::now();
+    const std::int64_t attempts0 = engine.AttemptCount();
+    std::this_thread::sleep_for(10s);
+    run.cpuShare =
+        (CpuSeconds() - cpu0) / std::chrono::duration<double>(Clock::now() - wall0).count();
+    run.queriesPerSecond = static_cast<double>(engine.AttemptCount() - attempts0) / 10.0;
+
+    const auto stop0 = Clock::now();
+    engine.StopAllWorkers();
+    while (engine.RunningWorkers() > 0 && Clock::now() - stop0 < 60s) {
+        std::this_thread::sleep_for(100us);
+    }
+    run.stopMs = Ms(Clock::now() - stop0);
+    return run;
+}
 
 void BM_Workers310(benchmark::State& st) {
     for (auto _ : st) {
@@ -208,49 +185,24 @@ void BM_Workers310(benchmark::State& st) {
             st.SkipWithError("needs to run first, while the process is single-threaded");
             return;
         }
-        const SimulatorProcess sim(options);
-        const auto client = railgrab::testing::LogInClient(sim.serviceBase, sim.providerBase,
-                                                           sim.caFile, 0, true, 30000ms);
-        auto host = std::make_shared<RecordingHost>();
-        std::vector<std::vector<std::string>> rows;
-        const std::string date = railgrab::testing::SceneDate(3);
-        for (int task = 0; task < kTasks; ++task) {
-            rows.push_back(railgrab::testing::SceneTaskRow(
-                options.passengers[0], "G" + std::to_string(201 + task), "二等座| ,", date));
-        }
-        host->SetRows(rows);
-        host->SetProxy(true, std::to_string(kProxyWorkers));
-        railgrab::GrabEngine engine(client, host);  // the program's pauses
-        engine.StartGrabbing();
-        if (!railgrab::testing::WaitUntil(
-                [&] { return engine.RunningWorkers() == kTasks * (1 + kProxyWorkers); }, 30s)) {
+        // The link emulator runs in the simulator's process: its CPU is not the engine's.
+        const railgrab::bench::SimulatorProcess sim(options, kWorkersRoundTrip);
+        const std::optional<WorkersRun> warm = RunWorkers(sim, options, false);
+        const std::optional<WorkersRun> fresh = RunWorkers(sim, options, true);
+        if (!warm || !fresh) {
             st.SkipWithError("the workers did not all start");
             return;
         }
-        std::this_thread::sleep_for(3s);  // past the start-up burst
-        const double cpu0 = CpuSeconds();
-        const auto wall0 = Clock::now();
-        const std::int64_t attempts0 = engine.AttemptCount();
-        std::this_thread::sleep_for(10s);
-        const double cpuShare =
-            (CpuSeconds() - cpu0) / std::chrono::duration<double>(Clock::now() - wall0).count();
-        const double queriesPerSecond =
-            static_cast<double>(engine.AttemptCount() - attempts0) / 10.0;
-
-        const auto stop0 = Clock::now();
-        engine.StopAllWorkers();
-        while (engine.RunningWorkers() > 0 && Clock::now() - stop0 < 60s) {
-            std::this_thread::sleep_for(100us);
-        }
-        const double stopMs = Ms(Clock::now() - stop0);
-
         st.counters["rss_mb"] = PeakRssMb();
-        st.counters["cpu_share"] = cpuShare;
-        st.counters["stop_all_threads_ms"] = stopMs;
-        st.counters["queries_per_s"] = queriesPerSecond;
+        st.counters["cpu_share"] = warm->cpuShare;
+        st.counters["fresh_cpu_share"] = fresh->cpuShare;
+        st.counters["stop_all_threads_ms"] = warm->stopMs;
+        st.counters["queries_per_s"] = warm->queriesPerSecond;
+        st.counters["fresh_queries_per_s"] = fresh->queriesPerSecond;
         RecordFigure("workers310_rss_mb", PeakRssMb());
-        RecordFigure("workers310_cpu_share", cpuShare);
-        RecordFigure("stop_all_threads_ms", stopMs);
+        RecordFigure("workers310_cpu_share", warm->cpuShare);
+        RecordFigure("workers310_fresh_cpu_share", fresh->cpuShare);
+        RecordFigure("stop_all_threads_ms", warm->stopMs);
     }
 }
 BENCHMARK(BM_Workers310)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();

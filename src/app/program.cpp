@@ -43,8 +43,10 @@ int RunProgram(QApplication& app, const ProgramOptions& options) {
 
     // The client, the host and the engine are shared with worker and pool threads that nobody
     // waits for; they stay alive until the process ends (see EndProgram).
-    auto client = std::make_shared<ServiceClient>(ServiceSettings{
-        options.serviceBase, options.proxySourceBase, TransportConfig{options.caFile}});
+    TransportConfig transport{options.caFile};
+    transport.freshConnections = options.freshConnections;
+    auto client = std::make_shared<ServiceClient>(
+        ServiceSettings{options.serviceBase, options.proxySourceBase, transport});
     auto host = std::make_shared<WindowGrabHost>();
     auto engine = std::make_shared<GrabEngine>(client, host);
     auto window = std::make_unique<MainWindow>(*client, *engine, *host);

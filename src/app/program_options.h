@@ -14,7 +14,7 @@ struct ProgramOptions {
     std::string serviceBase = "https://127.0.0.1:18443";
     std::string proxySourceBase = "http://127.0.0.1:18080";
     std::string caFile;             // empty: DefaultCaFile()
-    bool freshConnections = false;  // one fresh connection per request
+    bool freshConnections = false;  // a connection per request instead of warm ones
 };
 
 // The CA file the simulator writes into its state folder on first start.

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 
 #include "grab/attempt_counter.h"
 #include "grab/grab_host.h"
@@ -29,6 +31,9 @@ struct EngineState {
     AttemptCounter attempts;
     std::atomic<int> nextWorkerId{0};
     std::atomic<int> runningWorkers{0};
+    // Stops a timed start still waiting for its moment; a stop of every worker replaces it.
+    std::mutex launchMutex;
+    std::stop_source launchStop;
     // The login (ServiceClient::Logins) whose expiry has been told; none at first.
     std::atomic<std::uint64_t> expiredLogin{std::numeric_limits<std::uint64_t>::max()};
 };

@@ -5,7 +5,9 @@
 
 #include "grab/engine_state.h"
 #include "grab/grab_launcher.h"
+#include "grab/stop_aware_sleep.h"
 #include "grab/stop_workers.h"
+#include "grab/timed_start.h"
 
 namespace railgrab {
 
@@ -28,6 +30,29 @@ void GrabEngine::StartGrabbing() {
         std::thread([state, generation] { railgrab::StartGrabbing(state, generation); }).detach();
     } catch (const std::system_error&) {
         // No launcher thread: nothing started, so the user gets the start button back.
+        state_->host->EnableStartButton();
+    }
+}
+
+void GrabEngine::StartGrabbingAt(std::chrono::system_clock::time_point opening,
+                                 const ClockOffset& clock) {
+    const std::uint64_t generation = state_->registry.Generation();
+    const QueryAim aim = AimAtOpening(opening, clock, std::chrono::system_clock::now(),
+                                      std::chrono::steady_clock::now());
+    std::stop_token stop;
+    {
+        const std::lock_guard lock(state_->launchMutex);
+        stop = state_->launchStop.get_token();
+    }
+    const std::shared_ptr<EngineState> state = state_;
+    try {
+        std::thread([state, generation, aim, stop] {
+            // Measured on the steady clock: a change of the machine's clock while waiting does
+            // not move the aim.
+            if (!PauseUntilUnlessStopped(stop, aim.arrival - aim.lead - kTimedStartLead)) return;
+            railgrab::StartGrabbing(state, generation, aim);
+        }).detach();
+    } catch (const std::system_error&) {
         state_->host->EnableStartButton();
     }
 }

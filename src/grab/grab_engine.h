@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,11 @@ class GrabEngine {
     // Start button: runs the launcher on a new thread and returns at once. When no thread can
     // be started, the host's start button is given back.
     void StartGrabbing();
+    // Timed start (定时开抢): returns at once; a thread of its own waits until kTimedStartLead
+    // before `opening` (service clock, read through `clock`), then launches as StartGrabbing
+    // does, aimed so that each task's first query reaches the service at the opening. A stop
+    // before then cancels it without a log line. An opening already past launches at once.
+    void StartGrabbingAt(std::chrono::system_clock::time_point opening, const ClockOffset& clock);
     // Stop button and exit: sets every registered worker's stop flag, empties the lists,
     // raises the stop generation. Never waits for a worker.
     void StopAllWorkers();

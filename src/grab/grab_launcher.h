@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "grab/engine_state.h"
+#include "grab/query_spread.h"
 #include "grab/worker_registry.h"
 
 namespace railgrab {
@@ -20,9 +22,13 @@ bool StartWorkerThread(const std::shared_ptr<EngineState>& state,
 // direct worker and, when proxy grabbing is on, one proxy worker per pool address in use;
 // registers each; stops launching at the first refused registration (before starting that
 // worker's thread); writes the launch log line. `generation` is the registry's stop
-// generation noted when the user asked for the launch. Runs on the calling thread and
-// returns the workers whose threads it started.
+// generation noted when the user asked for the launch. The n workers of a task make their
+// first queries k/n of a cycle pause apart (k from 0, the direct worker first): from now, or,
+// with `aim`, so that worker 0's reaches the service at the aimed moment, every worker
+// warming its connection up until then. Runs on the calling thread and returns the workers
+// whose threads it started.
 std::vector<std::shared_ptr<Worker>> StartGrabbing(const std::shared_ptr<EngineState>& state,
-                                                   std::uint64_t generation);
+                                                   std::uint64_t generation,
+                                                   const std::optional<QueryAim>& aim = {});
 
 }  // namespace railgrab

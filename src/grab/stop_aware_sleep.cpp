@@ -16,4 +16,13 @@ bool PauseUnlessStopped(std::stop_token stop, std::chrono::milliseconds duration
     return !stop.stop_requested();
 }
 
+bool PauseUntilUnlessStopped(std::stop_token stop, std::chrono::steady_clock::time_point until) {
+    if (stop.stop_requested()) return false;
+    std::mutex mutex;
+    std::condition_variable_any wake;
+    std::unique_lock lock(mutex);
+    wake.wait_until(lock, stop, until, [] { return false; });
+    return !stop.stop_requested();
+}
+
 }  // namespace railgrab

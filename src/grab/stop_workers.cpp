@@ -7,6 +7,11 @@ void ShowStopped(GrabHost& host, const WorkerRegistry::TaskList& tasks) {
 }
 
 void StopEveryWorker(EngineState& state) {
+    {
+        const std::lock_guard lock(state.launchMutex);
+        state.launchStop.request_stop();
+        state.launchStop = std::stop_source();
+    }
     ShowStopped(*state.host, state.registry.StopAllWorkers());
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -20,6 +21,11 @@ struct Worker {
     int proxyIndex = 0;     // proxy pool entry, from 1; 0 for a direct worker
     std::stop_source stop;  // atomic flag; requesting a stop also wakes the worker's pauses
     std::atomic<bool> ended{false};  // the worker's thread has returned
+    // No query before this moment: the worker's place in its task's spread (set at launch).
+    std::chrono::steady_clock::time_point firstQueryAt{};
+    // Polls at the usual pace until its first query is less than two pauses away, so that its
+    // connection is warm when that moment comes (a start aimed at the sale opening).
+    bool warmUp = false;
 };
 
 inline bool StopRequested(const Worker& worker) {

@@ -11,6 +11,7 @@
 #include "service/answer_parsers.h"
 #include "service/proxy_pool.h"
 #include "service/records.h"
+#include "service/service_clock.h"
 #include "transport/shared_cookies.h"
 #include "transport/web_request.h"
 
@@ -150,6 +151,12 @@ class ServiceClient {
                             std::vector<FinishedOrderRecord>& orders);
     // The address of the service's payment page for an unpaid order, under the service base.
     std::string PaymentPageUrl(const std::string& sequenceNo) const;
+
+    // The service's clock against this machine's, from the Date headers of a few login-page
+    // fetches (about one a second; a few seconds in all) on a connection of its own, kept
+    // between them unless fresh connections are set. Cookies the pages hand out are dropped:
+    // the session stays as it is. Unmeasured when no page came back with a date.
+    ClockOffset MeasureServiceClock() const;
 
     // Proxy list download into Proxies: "成功", "失败" (no entry) or kNetworkFailure.
     std::string FetchProxyList();

@@ -11,6 +11,7 @@
 #include "transport/text.h"
 #include "transport/text_view.h"
 #include "transport/tls_reuse.h"
+#include "transport/warm_connection.h"
 
 namespace railgrab {
 
@@ -25,9 +26,6 @@ void GlobalInitOnce() {
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-struct EasyDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
 struct SlistDeleter {
     void operator()(curl_slist* l) const { curl_slist_free_all(l); }
 };
@@ -41,6 +39,12 @@ struct Exchange {
     std::size_t headerBytes = 0;           // of every response of the exchange
     const TransportConfig* config = nullptr;
     bool connected = false;  // the request is about to be sent
+    std::chrono::system_clock::time_point sentAt{};
+    Clock::time_point sentSteady{};
+    Clock::time_point statusSteady{};  // the final response's status line arrived
+    int requestsSent = 0;              // requests of this exchange handed to the connection so far
+    // A GET or HEAD: sending it twice does no harm.
+    bool mayRepeat = false;
     Clock::time_point lastProgress{};
     curl_off_t lastDown = -1, lastUp = -1;
     // Why a callback ended the transfer; a fixed text, since building one could itself fail
@@ -51,6 +55,8 @@ struct Exchange {
 constexpr const char* kTooLarge = "answer larger than 16 MiB";
 constexpr const char* kNoMemory = "out of memory while receiving the answer";
 constexpr const char* kStalled = "no progress within the stall time-out";
+constexpr const char* kNotRepeated =
+    "the kept connection ended after the request went out; it is not sent again";
 
 // Every callback catches whatever the code it runs may throw: an exception must not unwind
 // through libcurl's C frames, which would leave the transfer and its locks behind. Returning
@@ -85,7 +91,10 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) noexcept {
     try {
         // A new status line starts a new response (a redirect, a 100 Continue, a proxy's
         // CONNECT answer): only the header lines of the final response are kept.
-        if (line.substr(0, 5) == "HTTP/") ex->headerLines.clear();
+        if (line.substr(0, 5) == "HTTP/") {
+            ex->headerLines.clear();
+            ex->statusSteady = Clock::now();
+        }
         if (!line.empty()) ex->headerLines.emplace_back(line);
     } catch (...) {
         ex->abortReason = kNoMemory;
@@ -96,10 +105,24 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) noexcept {
 
 // Called once the connection (and TLS) is up, right before the request goes out: from here on
 // the stall time-out applies instead of the connect time-out.
+//
+// libcurl sends a request again on a new connection, unasked, when a kept connection it sent
+// the request on ended before a byte of the answer came back: the connection may have died
+// idle, but the server may as well have acted on the request and then failed. A second request
+// of the exchange without any answer byte before it is that repetition (a redirect follows an
+// answer), and it is stopped unless the request may be repeated. The proxy's answer to CONNECT
+// is kept out of the header callback, so only the service's answers count.
 int OnConnected(void* user, char*, char*, int, int) noexcept {
     auto* ex = static_cast<Exchange*>(user);
+    if (ex->requestsSent++ > 0 && ex->headerBytes == 0 && !ex->mayRepeat) {
+        ex->abortReason = kNotRepeated;
+        return CURL_PREREQFUNC_ABORT;
+    }
     ex->connected = true;
     ex->lastProgress = Clock::now();
+    // Called again for every redirect: the times are those of the request that got the answer.
+    ex->sentSteady = ex->lastProgress;
+    ex->sentAt = std::chrono::system_clock::now();
     return CURL_PREREQFUNC_OK;
 }
 
@@ -131,6 +154,16 @@ CURLcode OnSslContext(CURL*, void* sslctx, void* user) noexcept {
         return CURLE_OUT_OF_MEMORY;
     }
     return CURLE_OK;
+}
+
+// The value of the first header line named `name` (any letter case), trimmed; empty when none.
+std::string HeaderValue(const std::vector<std::string>& lines, std::string_view name) {
+    for (const auto& line : lines) {
+        const std::size_t colon = line.find(':');
+        if (colon != name.size() || FindMark(line, name, 0, false) != 0) continue;
+        return TrimText(std::string_view(line).substr(colon + 1));
+    }
+    return {};
 }
 
 std::string MethodOf(const WebRequestArgs& args) {
@@ -170,10 +203,12 @@ std::string CookieListFromHeaderLines(const std::vector<std::string>& lines) {
 
 WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& config) {
     GlobalInitOnce();
-    const std::string method = MethodOf(args);                  // 1.
-    std::unique_ptr<CURL, EasyDeleter> easy(curl_easy_init());  // 2.
-    if (!easy) return WebAnswer{.error = "libcurl could not start a transfer"};
-    CURL* h = easy.get();
+    const std::string method = MethodOf(args);  // 1.
+    // 2. The thread's kept connection, or a fresh one.
+    ExtraTrust& trust = ExtraTrustFor(config.caFile);
+    const ExchangeHandle handle(!config.freshConnections, trust);
+    CURL* h = handle.Get();
+    if (!h) return WebAnswer{.error = "libcurl could not start a transfer"};
     Exchange ex;
     ex.config = &config;
 
@@ -182,13 +217,13 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
-    curl_easy_setopt(h, CURLOPT_FORBID_REUSE, 1L);
 
     // 3. Proxy: an explicit empty proxy also keeps curl from taking one from the environment.
     std::string proxy;
     if (!args.proxy.empty()) {
         proxy = args.proxy.find("://") == std::string::npos ? "http://" + args.proxy : args.proxy;
         if (IsHttps(args.url)) curl_easy_setopt(h, CURLOPT_HTTPPROXYTUNNEL, 1L);
+        curl_easy_setopt(h, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     }
     curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
 
@@ -221,8 +256,7 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
         curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(h, CURLOPT_CAPATH, config.systemCaPath.c_str());
     }
-    // A fresh connection every time, but a TLS session from an earlier one is resumed.
-    ExtraTrust& trust = ExtraTrustFor(config.caFile);
+    // A new connection resumes the TLS session of an earlier one.
     if (CURLSH* share = TlsSessionShare(trust)) curl_easy_setopt(h, CURLOPT_SHARE, share);
     if (!config.caFile.empty()) {
         curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
@@ -264,6 +298,7 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
 
     // 10. Body and method.
     const std::string body = args.bodyBytes.empty() ? LocalToUtf8(args.body) : args.bodyBytes;
+    ex.mayRepeat = (method == "GET" || method == "HEAD") && body.empty();
     if (method == "GET" && body.empty()) {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     } else if (method == "HEAD" && body.empty()) {
@@ -293,6 +328,10 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
         }
         answer.body = std::move(ex.body);
         list = CookieListFromHeaderLines(ex.headerLines);
+        answer.date = HeaderValue(ex.headerLines, "Date");
+        answer.sentAt = ex.sentAt;
+        answer.roundTrip =
+            std::chrono::duration_cast<std::chrono::microseconds>(ex.statusSteady - ex.sentSteady);
     } else if (ex.abortReason) {
         answer.error = ex.abortReason;
     } else {

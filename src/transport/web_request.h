@@ -24,6 +24,10 @@ struct TransportConfig {
     // The system's trusted certificates as an OpenSSL hashed directory; when it is empty or
     // not a directory, libcurl's built-in CA bundle is used instead.
     std::string systemCaPath = "/etc/ssl/certs";
+    // Every exchange on a connection of its own, closed afterwards, even on a thread that keeps
+    // a warm connection (UseWarmConnection): slower on a real link, for comparison and as a
+    // fallback.
+    bool freshConnections = false;
 };
 
 struct WebRequestArgs {
@@ -52,10 +56,20 @@ struct WebAnswer {
     // the request tells as much as what it answered (a lapsed session lands on a login page).
     // Empty without an answer.
     std::string finalUrl;
+    // For reading the service's clock: the answer's Date header (empty when it has none), when
+    // the final request went out on this machine's clock, and how long from then until the
+    // answer's status line arrived (zero without an answer).
+    std::string date;
+    std::chrono::system_clock::time_point sentAt{};
+    std::chrono::microseconds roundTrip{0};
 };
 
-// One synchronous exchange on a fresh connection (a TLS session of an earlier connection to the
-// same server, under the same extra CA certificates, is resumed). No answer arrives after a
+// One synchronous exchange, on the calling thread's warm connection when it has one
+// (UseWarmConnection) and freshConnections is off, else on a fresh connection (a TLS session of
+// an earlier connection to the same server, under the same extra CA certificates, is resumed).
+// A warm connection that the server or proxy closed is replaced by a new one; a request other
+// than a GET or HEAD that went out on a connection that then ended without an answer is never
+// sent again (no answer: the service may have acted on it). No answer arrives after a
 // connection, TLS validation or time-out failure, or when the body passes kMaxAnswerBytes.
 // The response's Set-Cookie items are merged into `args.cookies` whenever the request was
 // made, also without an answer (with an empty list).

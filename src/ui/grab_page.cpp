@@ -12,11 +12,15 @@
 #include <QTimer>
 #include <QTreeWidget>
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include "grab/grab_engine.h"
+#include "grab/timed_start.h"
 #include "ui/key_action.h"
 #include "ui/message_box.h"
 #include "ui/seat_order_text.h"
+#include "ui/timed_start_panel.h"
 #include "ui/widget_placing.h"
 #include "ui/window_grab_host.h"
 #include "ui/wrapped_text_button.h"
@@ -47,10 +51,21 @@ std::uint64_t TaskKeyOf(const QTreeWidgetItem* item) {
     return item->data(0, kTaskKeyRole).toULongLong();
 }
 
+// "08:00:00" of a moment on the service's clock, China time.
+std::string ChinaTimeOfDay(std::chrono::system_clock::time_point t) {
+    const auto china = std::chrono::floor<std::chrono::seconds>(t + std::chrono::hours(8));
+    const std::chrono::hh_mm_ss clock(china - std::chrono::floor<std::chrono::days>(china));
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(clock.hours().count()),
+                  static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()));
+    return text;
+}
+
 }  // namespace
 
-GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, QDate today, int stopWaitMs,
-                   QTabWidget* tabs)
+GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& client, QDate today,
+                   int stopWaitMs, QTabWidget* tabs)
     : QWidget(AddCanvasTab(tabs, " 车票预定 ", "这里进行车票购买操作")),
       engine_(engine),
       host_(host),
@@ -92,6 +107,7 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, QDate today, int st
     auto* reserved = PlaceGroup(this, "分组框5", 398, 274, 344, 222, "预留空间");
     auto* picture = Place<QLabel>(reserved, "图片框2", 0, 14, 344, 208);
     picture->setScaledContents(true);
+    timedStart_ = new TimedStartPanel(client, reserved);
 
     connect(deleteTaskButton_, &QPushButton::clicked, this, &GrabPage::OnDeleteTaskClicked);
     OnKeys(grabList_, {Qt::Key_Delete}, [this] { OnDeleteTaskClicked(); });
@@ -230,12 +246,26 @@ void GrabPage::OnDeleteTaskClicked() {
 }
 
 void GrabPage::OnStartClicked() {
+    if (!timedStart_->TimedStartOn()) {
+        startButton_->setEnabled(false);
+        engine_.StartGrabbing();
+        return;
+    }
+    const std::optional<TimedStartPanel::Plan> plan = timedStart_->NextPlan();
+    if (!plan) {
+        ShowMessage(this, "服务器时间尚未测得，请稍候再开始定时抢票");
+        return;
+    }
     startButton_->setEnabled(false);
-    engine_.StartGrabbing();
+    timedStart_->Arm(plan->opening);
+    AppendLog("定时开抢：将于服务器时间 " + ChinaTimeOfDay(plan->opening) + " 开抢，提前" +
+              std::to_string(kTimedStartLead.count()) + "秒启动抢票线程\r\n");
+    engine_.StartGrabbingAt(plan->opening, plan->clock);
 }
 
 void GrabPage::OnStopClicked() {
     engine_.StopAllWorkers();
+    timedStart_->Disarm();
     // The stop click holds both buttons for a second without blocking the window thread,
     // so workers that post to the window are never held up by it.
     startButton_->setEnabled(false);

@@ -20,6 +20,8 @@ class QTreeWidgetItem;
 namespace railgrab {
 
 class GrabEngine;
+class ServiceClient;
+class TimedStartPanel;
 class WindowGrabHost;
 
 // The second tab, 车票预定: the grab task list, the start and stop buttons, the proxy
@@ -32,9 +34,9 @@ class GrabPage final : public QWidget {
 
   public:
     // `today` is the back-train date of every order; `stopWaitMs` how long a stop click holds
-    // the buttons.
-    GrabPage(GrabEngine& engine, WindowGrabHost& host, QDate today, int stopWaitMs,
-             QTabWidget* tabs);
+    // the buttons; `client` reads the service's clock for a timed start.
+    GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& client, QDate today,
+             int stopWaitMs, QTabWidget* tabs);
     // Cuts the host off from the page first: workers may still be inside requests.
     ~GrabPage() override;
 
@@ -76,6 +78,7 @@ class GrabPage final : public QWidget {
     QCheckBox* proxyCheck_ = nullptr;          // 选择框1
     QLineEdit* proxyCount_ = nullptr;          // 编辑框6
     QLabel* attemptLabel_ = nullptr;           // 透明标签20
+    TimedStartPanel* timedStart_ = nullptr;    // 定时开抢, in 分组框5
 };
 
 }  // namespace railgrab

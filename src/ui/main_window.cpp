@@ -58,7 +58,7 @@ MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost
     aboutButton_->setAutoRaise(true);
     tabs_->setCornerWidget(aboutButton_, Qt::TopRightCorner);
     queryPage_ = new QueryPage(client, created.date(), tabs_);
-    grabPage_ = new GrabPage(engine, host, created.date(), timings.stopWaitMs, tabs_);
+    grabPage_ = new GrabPage(engine, host, client, created.date(), timings.stopWaitMs, tabs_);
     unfinishedPage_ = new UnfinishedOrderPage(client, tabs_);
     new FinishedOrderPage(client, tabs_);                // owned by its tab; nothing to connect
     captcha_ = new CaptchaPanel(client, timings, this);  // lies over the tab control

@@ -51,6 +51,12 @@ TEST_F(FaultTest, EachFaultKindOnce) {
              EXPECT_LT(r.body.size(), 100u);
              EXPECT_EQ(r.body.find("flag"), std::string::npos);
          }},
+        // On a fresh connection a close behind the answer does not show: the answer is whole.
+        {{"close", 0, "", 1},
+         [](const HttpResult& r) {
+             EXPECT_EQ(r.code, CURLE_OK);
+             EXPECT_NE(r.body.find(R"("flag":false)"), std::string::npos);
+         }},
         {{"malformed", 0, "", 1},
          [](const HttpResult& r) {
              EXPECT_EQ(r.code, CURLE_OK);

@@ -1,8 +1,10 @@
 // Soak of the grab engine: ten tasks, each with its direct worker and thirty proxy workers
-// (310 workers), poll the simulated service for a bounded time while faults are injected at
-// random and seats come back one task at a time. Passes when nothing crashes, every worker
-// ends after the stop, no task got more than one order and no task asked for another order
-// once the service had taken one. Prints what it met.
+// (310 workers, each on its warm connection), poll the simulated service for a bounded time
+// while faults are injected at random (connections reset, stalled, cut short and closed behind
+// an answer among them) and seats come back one task at a time. Passes when nothing crashes,
+// every worker ends after the stop, no task got more than one order, no task asked for another
+// order once the service had taken one, and no order step that an attempt sends once reached
+// the service twice for that attempt. Prints what it met.
 //
 // RAILGRAB_SOAK_SECONDS sets the duration (60 by default, 600 for `./run soak`).
 
@@ -53,8 +55,25 @@ const std::vector<std::string> kFaultPaths = {
     "/otn/confirmPassenger/resultOrderForDcQueue",
     "*",
 };
-const std::vector<std::string> kFaultKinds = {
-    "latency", "stall", "reset", "http500", "truncate", "malformed", "message", "busy", "empty"};
+const std::vector<std::string> kFaultKinds = {"latency",  "stall", "reset",     "http500",
+                                              "truncate", "close", "malformed", "message",
+                                              "busy",     "empty"};
+
+// The order steps that one attempt (one order page, named by its REPEAT_SUBMIT_TOKEN) sends
+// once: a second arrival is a request sent again after its connection ended.
+const std::vector<std::string> kOnceEachAttempt = {
+    "/otn/confirmPassenger/checkOrderInfo",
+    "/otn/confirmPassenger/confirmSingleForQueue",
+    "/otn/confirmPassenger/resultOrderForDcQueue",
+};
+
+std::string PageTokenOf(const std::string& body) {
+    static const std::string kName = "REPEAT_SUBMIT_TOKEN=";
+    const std::size_t start = body.find(kName);
+    if (start == std::string::npos) return "";
+    const std::size_t from = start + kName.size();
+    return body.substr(from, body.find('&', from) - from);
+}
 
 struct Tally {
     std::int64_t requests = 0;
@@ -65,6 +84,8 @@ struct Tally {
     // and when order requests arrived.
     std::map<std::string, std::int64_t> firstOrderUs;
     std::map<std::string, std::vector<std::int64_t>> submissionsUs;
+    // Arrivals of each once-per-attempt step, by step and page token.
+    std::map<std::string, std::int64_t> stepArrivals;
 };
 
 // Order requests that a task sent after the service had taken an order for it. The service's
@@ -85,6 +106,10 @@ void Count(railgrab::testing::GrabScene& scene, Tally& tally) {
     for (const railsim::Event& event : events) {
         ++tally.requests;
         if (event.outcome.rfind("fault", 0) == 0) ++tally.faultyAnswers;
+        if (std::find(kOnceEachAttempt.begin(), kOnceEachAttempt.end(), event.path) !=
+            kOnceEachAttempt.end()) {
+            ++tally.stepArrivals[event.path + " " + PageTokenOf(event.body)];
+        }
         if (event.path == "/otn/leftTicket/submitOrderRequest") {
             tally.submissionsUs[event.session].push_back(event.timeUs);
         }
@@ -204,6 +229,15 @@ int main() {
             ok = false;
         }
     }
+    for (const auto& [step, count] : tally.stepArrivals) {
+        if (count > 1) {
+            std::printf("FAIL: %s reached the service %lld times for one attempt\n", step.c_str(),
+                        static_cast<long long>(count));
+            ok = false;
+        }
+    }
+    std::printf("order steps sent once per attempt: %zu arrivals checked\n",
+                tally.stepArrivals.size());
     if (running != 0) std::printf("FAIL: %d workers still running 60 s after the stop\n", running);
     std::printf("%s\n", ok ? "soak passed" : "soak FAILED");
     return ok ? 0 : 1;

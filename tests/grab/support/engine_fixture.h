@@ -41,10 +41,10 @@ inline GrabSceneOptions SceneWith(std::vector<railsim::Train> trains) {
 
 class GrabEngineTest : public ::testing::Test {
   protected:
-    void Start(GrabSceneOptions options) {
+    void Start(GrabSceneOptions options, GrabTimings timings = TestTimings()) {
         scene_ = std::make_unique<GrabScene>(std::move(options));
         host_ = std::make_shared<RecordingHost>();
-        state_ = std::make_shared<EngineState>(scene_->Client(), host_, TestTimings());
+        state_ = std::make_shared<EngineState>(scene_->Client(), host_, timings);
     }
 
     // Runs the launcher on this thread, then clears the log of login and set-up requests

@@ -76,6 +76,8 @@ railsim::Scenario SceneScenario(const GrabSceneOptions& options) {
     scenario.proxyCount = options.proxyCount;
     scenario.maxCancelsPerDay = 1000;
     scenario.oneOpenOrderPerAccount = options.oneOpenOrderPerAccount;
+    scenario.openings = options.openings;
+    scenario.clockOffsetMs = options.clockOffsetMs;
     return scenario;
 }
 
@@ -83,13 +85,15 @@ std::shared_ptr<ServiceClient> LogInClient(const std::string& serviceBase,
                                            const std::string& providerBase,
                                            const std::string& caFile, int account,
                                            bool fetchProxies,
-                                           std::chrono::milliseconds requestTimeout) {
+                                           std::chrono::milliseconds requestTimeout,
+                                           bool freshConnections) {
     ServiceSettings settings;
     settings.serviceBase = serviceBase;
     settings.proxySourceBase = providerBase;
     settings.transport.caFile = caFile;
     settings.transport.connectTimeout = requestTimeout;
     settings.transport.stallTimeout = requestTimeout;
+    settings.transport.freshConnections = freshConnections;
     auto client = std::make_shared<ServiceClient>(settings);
     // A loaded machine (sanitizer builds, the soak) can time a login step out: try again
     // with a fresh picture, as a user would.

@@ -36,6 +36,8 @@ struct GrabSceneOptions {
     // Off: the service takes further orders from an account with an open one, so that only
     // the engine keeps a task to one order.
     bool oneOpenOrderPerAccount = true;
+    std::vector<railsim::SaleOpening> openings;
+    int clockOffsetMs = 0;  // the service's clock ahead of this machine's
 };
 
 // A train from 北京南 (VNP) to 上海虹桥 (AOH) with the given tickets left per class.
@@ -81,13 +83,14 @@ class GrabScene {
 };
 
 // A client of a simulated service (addresses and CA as the simulator reports them), logged in
-// to the scene account `account` (from 0), its proxy pool fetched when `fetchProxies`.
-// Throws when the login fails.
+// to the scene account `account` (from 0), its proxy pool fetched when `fetchProxies`, with a
+// fresh connection per request when `freshConnections`. Throws when the login fails.
 std::shared_ptr<ServiceClient> LogInClient(const std::string& serviceBase,
                                            const std::string& providerBase,
                                            const std::string& caFile, int account,
                                            bool fetchProxies,
-                                           std::chrono::milliseconds requestTimeout);
+                                           std::chrono::milliseconds requestTimeout,
+                                           bool freshConnections = false);
 // Today plus `days`, "yyyy-MM-dd" (the scene travels three days ahead).
 std::string SceneDate(int days);
 // A grab-list row as the order setup window writes it, for a VNP -> AOH train.

@@ -1,0 +1,214 @@
+// Timing figures through a link emulator (RTT 30 ms) in front of the simulated service, with
+// real TLS and real proxies, 31 workers (one direct, thirty through proxies) on one task:
+//   clock_offset_error_ms     the largest gap, over three measurements, between the service
+//                             clock offset that railgrab measured and the one the simulator set
+//   sale_open_first_order_ms  a timed start: from the sale opening (service clock) to the arrival
+//                             of the first order request; sale_open_goal_ms = RTT + period/n + 50
+//   detect_delay_ms           from a seat release at a random moment to the arrival of the first
+//                             query after it, median over 40 releases; detect_delay_ratio is its
+//                             ratio to the floor period/(2n), the period being a worker's measured
+//                             cycle (query and pause)
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <map>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "china_time.h"
+#include "figures.h"
+#include "grab/grab_engine.h"
+#include "link_emulator.h"
+#include "support/grab_scene.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using railgrab::bench::RecordFigure;
+using railgrab::testing::GrabScene;
+using railgrab::testing::GrabSceneOptions;
+using railgrab::testing::RecordingHost;
+using railgrab::testing::SceneTrain;
+
+constexpr int kProxyWorkers = 30;
+constexpr int kWorkers = 1 + kProxyWorkers;
+constexpr auto kRoundTrip = 30ms;
+constexpr int kReleases = 40;
+constexpr const char* kQuery = "/otn/leftTicket/queryZ";
+constexpr const char* kFirstOrderStep = "/otn/login/checkUser";
+
+double Median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const std::size_t mid = values.size() / 2;
+    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+int PortOf(const std::string& base) {
+    return std::stoi(base.substr(base.rfind(':') + 1));
+}
+
+// A worker's cycle as the service sees it: the median gap between two queries from one source.
+double CycleMs(const std::vector<railsim::Event>& events) {
+    std::map<std::string, std::vector<std::int64_t>> bySource;
+    for (const railsim::Event& e : events) {
+        if (e.path == kQuery) bySource[e.source].push_back(e.timeUs);
+    }
+    std::vector<double> gaps;
+    for (const auto& [source, times] : bySource) {
+        for (std::size_t i = 1; i < times.size(); ++i)
+            gaps.push_back((times[i] - times[i - 1]) / 1e3);
+    }
+    return Median(gaps);
+}
+
+// The earliest arrival of a request to `path` at or after `sinceUs`, or -1. The log is in the
+// order answers were ready, so the earliest arrival need not come first in it.
+std::int64_t FirstAfter(const std::vector<railsim::Event>& events, const std::string& path,
+                        std::int64_t sinceUs) {
+    std::int64_t first = -1;
+    for (const railsim::Event& e : events) {
+        if (e.path == path && e.timeUs >= sinceUs && (first < 0 || e.timeUs < first)) {
+            first = e.timeUs;
+        }
+    }
+    return first;
+}
+
+struct Setup {
+    std::unique_ptr<GrabScene> scene;
+    std::unique_ptr<railsim::LinkEmulator> link;
+    std::shared_ptr<railgrab::ServiceClient> client;  // through the link
+    std::chrono::system_clock::time_point opening;    // of G3 二等座, service clock
+    int offsetMs = 0;
+};
+
+Setup Start() {
+    Setup s;
+    s.offsetMs = 2345;
+    // Far enough ahead for the clock measurements and a full 30 s lead of the timed start.
+    s.opening = std::chrono::ceil<std::chrono::seconds>(
+        std::chrono::system_clock::now() + std::chrono::milliseconds(s.offsetMs) + 55s);
+    GrabSceneOptions options;
+    options.proxyCount = kProxyWorkers;
+    options.trains = {SceneTrain("G1", {{"二等座", 0}, {"一等座", 0}}),
+                      SceneTrain("G3", {{"二等座", 0}})};
+    options.clockOffsetMs = s.offsetMs;
+    options.openings = {
+        {"G3", railgrab::testing::SceneDate(3), "二等座", 5, railsim::ChinaDateTime(s.opening)}};
+    options.requestTimeout = 30000ms;
+    s.scene = std::make_unique<GrabScene>(options);
+    s.link = std::make_unique<railsim::LinkEmulator>(
+        "127.0.0.1", PortOf(s.scene->Sim().ServiceBase()), kRoundTrip);
+    s.link->Start();
+    s.client = railgrab::testing::LogInClient("https://" + s.link->Address(),
+                                              s.scene->Sim().ProviderBase(),
+                                              s.scene->Sim().CaFile(), 0, true, 30000ms);
+    return s;
+}
+
+std::shared_ptr<RecordingHost> HostFor(const GrabScene& scene, const std::string& train,
+                                       const std::string& seatOrder) {
+    auto host = std::make_shared<RecordingHost>();
+    host->SetRows({scene.TaskRow(train, seatOrder)});
+    host->SetProxy(true, std::to_string(kProxyWorkers));
+    return host;
+}
+
+void StopAndWait(railgrab::GrabEngine& engine) {
+    engine.StopAllWorkers();
+    railgrab::testing::WaitUntil([&] { return engine.RunningWorkers() == 0; }, 60s);
+}
+
+void BM_Timing(benchmark::State& st) {
+    for (auto _ : st) {
+        Setup s = Start();
+        railsim::Simulator& sim = s.scene->Sim();
+
+        // The clock, three times.
+        double worstClockError = 0;
+        railgrab::ClockOffset clock;
+        for (int i = 0; i < 3; ++i) {
+            clock = s.client->MeasureServiceClock();
+            if (!clock.measured) {
+                st.SkipWithError("the clock could not be measured");
+                return;
+            }
+            worstClockError = std::max(
+                worstClockError, std::abs(static_cast<double>(clock.offset.count() - s.offsetMs)));
+        }
+
+        // A timed start at G3's opening.
+        sim.ClearEvents();
+        double openToOrderMs = -1;
+        double cycleMs = 0;
+        {
+            const auto host = HostFor(*s.scene, "G3", "二等座| ,");
+            railgrab::GrabEngine engine(s.client, host);
+            engine.StartGrabbingAt(s.opening, clock);
+            if (!host->WaitForLines("购票成功!日期：", 1, 90s)) {
+                st.SkipWithError("the timed start bought nothing");
+                return;
+            }
+            StopAndWait(engine);
+            const std::vector<railsim::Event> events = sim.Events();
+            for (const railsim::Event& e : events) {
+                if (e.path != "/seats") continue;
+                const std::int64_t orderUs = FirstAfter(events, kFirstOrderStep, e.timeUs);
+                if (orderUs >= 0) openToOrderMs = (orderUs - e.timeUs) / 1e3;
+                break;
+            }
+        }
+
+        // Releases at random moments while 31 workers poll G1 for a class that stays sold out:
+        // the first query after a release is the one that would have seen it, and no order
+        // ends the task or shifts the workers' rhythm between releases.
+        std::vector<double> delays;
+        {
+            const auto host = HostFor(*s.scene, "G1", "一等座| ,");
+            railgrab::GrabEngine engine(s.client, host);
+            engine.StartGrabbing();
+            railgrab::testing::WaitUntil([&] { return engine.RunningWorkers() == kWorkers; }, 30s);
+            std::this_thread::sleep_for(3s);  // every worker past its first query
+            sim.ClearEvents();
+            std::mt19937 random(20261215);
+            std::uniform_int_distribution<int> gapMs(400, 1600);
+            for (int i = 0; i < kReleases; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(gapMs(random)));
+                sim.SetSeats("G1", s.scene->TravelDate(), "二等座", i % 2);
+            }
+            std::this_thread::sleep_for(1500ms);  // the last release's query
+            StopAndWait(engine);
+            const std::vector<railsim::Event> events = sim.Events();
+            cycleMs = CycleMs(events);
+            for (const railsim::Event& release : events) {
+                if (release.path != "/seats") continue;
+                const std::int64_t queryUs = FirstAfter(events, kQuery, release.timeUs);
+                if (queryUs >= 0) delays.push_back((queryUs - release.timeUs) / 1e3);
+            }
+        }
+        const double detect = Median(delays);
+        const double floor = cycleMs / (2.0 * kWorkers);
+        const double rtt = static_cast<double>(kRoundTrip.count());
+        const double openGoal = rtt + cycleMs / kWorkers + 50;
+
+        st.counters["clock_offset_error_ms"] = worstClockError;
+        st.counters["sale_open_first_order_ms"] = openToOrderMs;
+        st.counters["detect_delay_ms"] = detect;
+        st.counters["cycle_ms"] = cycleMs;
+        st.counters["releases"] = static_cast<double>(delays.size());
+        RecordFigure("clock_offset_error_ms", worstClockError);
+        RecordFigure("sale_open_first_order_ms", openToOrderMs);
+        RecordFigure("sale_open_goal_ms", openGoal);
+        RecordFigure("detect_delay_ms", detect);
+        RecordFigure("detect_delay_floor_ms", floor);
+        RecordFigure("detect_delay_ratio", floor > 0 ? detect / floor : 0);
+    }
+}
+BENCHMARK(BM_Timing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,90 @@
+#include "simulator_process.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+#include "link_emulator.h"
+
+namespace railgrab::bench {
+namespace {
+
+// The child: the scene (and the link) until the parent closes its end of `down`; the three
+// addresses go up the `up` pipe, one a line.
+[[noreturn]] void RunChild(const testing::GrabSceneOptions& options,
+                           std::chrono::milliseconds roundTrip, int up, int down) {
+    int code = 0;
+    try {
+        testing::GrabScene scene(options);  // its own client logs in too: harmless
+        std::string serviceBase = scene.Sim().ServiceBase();
+        std::optional<railsim::LinkEmulator> link;
+        if (roundTrip.count() >= 0) {
+            link.emplace("127.0.0.1", std::stoi(serviceBase.substr(serviceBase.rfind(':') + 1)),
+                         roundTrip);
+            link->Start();
+            serviceBase = "https://" + link->Address();
+        }
+        const std::string text =
+            serviceBase + "\n" + scene.Sim().ProviderBase() + "\n" + scene.Sim().CaFile() + "\n";
+        if (write(up, text.data(), text.size()) < 0) code = 1;
+        close(up);
+        char byte;
+        while (read(down, &byte, 1) > 0) {
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "simulator child: %s\n", e.what());
+        code = 1;
+    }
+    std::fflush(nullptr);
+    _exit(code);
+}
+
+}  // namespace
+
+SimulatorProcess::SimulatorProcess(const testing::GrabSceneOptions& options,
+                                   std::chrono::milliseconds roundTrip) {
+    int up[2];
+    int down[2];
+    if (pipe(up) != 0 || pipe(down) != 0) throw std::runtime_error("pipe");
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error("fork");
+    if (pid_ == 0) {
+        close(up[0]);
+        close(down[1]);
+        RunChild(options, roundTrip, up[1], down[0]);
+    }
+    close(up[1]);
+    close(down[0]);
+    toChild_ = down[1];
+    std::string text;
+    char buffer[512];
+    ssize_t n = 0;
+    while ((n = read(up[0], buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(n));
+        if (std::count(text.begin(), text.end(), '\n') >= 3) break;
+    }
+    close(up[0]);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    if (lines.size() < 3) throw std::runtime_error("the simulator did not start");
+    serviceBase = lines[0];
+    providerBase = lines[1];
+    caFile = lines[2];
+}
+
+SimulatorProcess::~SimulatorProcess() {
+    close(toChild_);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+}
+
+}  // namespace railgrab::bench

@@ -1,0 +1,35 @@
+#pragma once
+// The simulated service in a child process, forked while the benchmark process is still
+// single-threaded, so that the CPU and memory a benchmark measures are the engine's alone.
+// With a round trip, a link emulator runs in the child too, in front of the service, and the
+// service base handed back is the link's.
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+
+#include "support/grab_scene.h"
+
+namespace railgrab::bench {
+
+class SimulatorProcess {
+  public:
+    // Throws std::runtime_error when the child cannot start or its simulator fails to.
+    explicit SimulatorProcess(const testing::GrabSceneOptions& options,
+                              std::chrono::milliseconds roundTrip = std::chrono::milliseconds(-1));
+    // Closes the pipe that keeps the child running and reaps it.
+    ~SimulatorProcess();
+    SimulatorProcess(const SimulatorProcess&) = delete;
+    SimulatorProcess& operator=(const SimulatorProcess&) = delete;
+
+    std::string serviceBase;
+    std::string providerBase;
+    std::string caFile;
+
+  private:
+    pid_t pid_ = -1;
+    int toChild_ = -1;
+};
+
+}  // namespace railgrab::bench

@@ -1,0 +1,14 @@
+#include "grab/query_spread.h"
+
+namespace railgrab {
+
+std::chrono::steady_clock::time_point FirstQueryTime(std::chrono::steady_clock::time_point start,
+                                                     std::chrono::milliseconds period, int k,
+                                                     int n) {
+    if (n <= 0) return start;
+    const auto late =
+        std::chrono::duration_cast<std::chrono::steady_clock::duration>(period) * k / n;
+    return start + late;
+}
+
+}  // namespace railgrab

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <chrono>
+
+namespace railgrab {
+
+// When worker `k` (from 0) of the `n` workers of a task sends its first query: k/n of a poll
+// `period` after `start`, so that the task's queries fall evenly over the period instead of in
+// one bunch, and a seat released at any moment is seen within about period/n.
+std::chrono::steady_clock::time_point FirstQueryTime(std::chrono::steady_clock::time_point start,
+                                                     std::chrono::milliseconds period, int k,
+                                                     int n);
+
+// A start aimed at a moment: the first query of each task's worker 0 is to reach the service at
+// `arrival` (this machine's steady clock), the others spread after it; a request needs `lead`
+// from being asked for to reaching the service.
+struct QueryAim {
+    std::chrono::steady_clock::time_point arrival;
+    std::chrono::microseconds lead{0};
+};
+
+}  // namespace railgrab

@@ -1,0 +1,31 @@
+#include "grab/timed_start.h"
+
+namespace railgrab {
+
+namespace {
+
+using namespace std::chrono;
+
+constexpr hours kChinaOffset{8};
+
+}  // namespace
+
+system_clock::time_point NextOpening(seconds timeOfDay, system_clock::time_point serviceNow) {
+    const auto chinaMidnight = floor<days>(serviceNow + kChinaOffset) - kChinaOffset;
+    const auto today = chinaMidnight + timeOfDay;
+    return today > serviceNow ? system_clock::time_point(today)
+                              : system_clock::time_point(today + days(1));
+}
+
+system_clock::time_point ServiceTime(const ClockOffset& clock, system_clock::time_point localNow) {
+    return localNow + clock.offset;
+}
+
+QueryAim AimAtOpening(system_clock::time_point opening, const ClockOffset& clock,
+                      system_clock::time_point localNow, steady_clock::time_point steadyNow) {
+    const auto untilOpening = opening - ServiceTime(clock, localNow) + clock.uncertainty;
+    return {steadyNow + duration_cast<steady_clock::duration>(untilOpening),
+            clock.setUp + clock.roundTrip / 2};
+}
+
+}  // namespace railgrab

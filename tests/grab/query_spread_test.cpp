@@ -1,0 +1,106 @@
+// Spread polling and the timed start end to end: the workers of a task against the simulated
+// service, whose event log shows when each query arrived relative to the sale opening.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "china_time.h"
+#include "grab/grab_engine.h"
+#include "grab/stop_workers.h"
+#include "grab/timed_start.h"
+#include "support/engine_fixture.h"
+
+namespace railgrab {
+namespace {
+
+using namespace std::chrono_literals;
+using namespace railgrab::testing;
+
+// A pause so long that nothing in a test happens after it: every query seen is one its worker
+// made at its place in the spread.
+GrabTimings HourPauses() {
+    GrabTimings timings = TestTimings();
+    timings.cyclePause = std::chrono::hours(1);
+    timings.failedQueryPause = std::chrono::hours(1);
+    return timings;
+}
+
+TEST_F(GrabEngineTest, TaskWorkersSpreadTheirFirstQueriesAndAStopReachesThoseWaiting) {
+    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
+    options.proxyCount = 3;
+    Start(options, HourPauses());
+    scene_->Sim().ClearEvents();
+    const auto row = scene_->TaskRow("G1", "二等座| ,");
+    const std::vector<std::shared_ptr<Worker>> started = Launch({row, row}, true, "3");
+
+    // Per task: the direct worker, then proxy workers 1 to 3, each a quarter of the pause later.
+    ASSERT_EQ(started.size(), 8u);
+    for (std::size_t i = 0; i < started.size(); ++i) {
+        const auto& lead = started[i < 4 ? 0 : 4];
+        EXPECT_EQ(started[i]->firstQueryAt - lead->firstQueryAt, 15min * static_cast<int>(i % 4))
+            << "worker " << i;
+    }
+    // Each task's direct worker queries at once; the proxy workers wait for their turn, and the
+    // stop ends that wait: fifteen minutes would outlast the test's patience.
+    ASSERT_TRUE(WaitUntil([&] { return EventsOf(Events(), kQuery).size() >= 2; }));
+    StopEveryWorker(*state_);
+    EXPECT_TRUE(AllWorkersEnded());
+    const std::vector<railsim::Event> queries = EventsOf(Events(), kQuery);
+    ASSERT_EQ(queries.size(), 2u) << Describe(Events());
+    for (const railsim::Event& query : queries) EXPECT_EQ(query.source, "127.0.0.1");
+}
+
+TEST_F(GrabEngineTest, TimedStartQueriesAtTheOpeningOnTheServicesClockAndBuys) {
+    // The service's clock runs 40 s behind this machine's; its 二等座 opens 6 s from now on it,
+    // time enough for the scene's start-up and login even under a sanitizer.
+    constexpr std::chrono::milliseconds kOffset{-40'000};
+    const auto opening =
+        std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::now() + kOffset + 6s);
+    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
+    options.clockOffsetMs = static_cast<int>(kOffset.count());
+    options.openings = {{"G1", SceneDate(3), "二等座", 5, railsim::ChinaDateTime(opening)}};
+    Start(options, HourPauses());
+    host_->SetRows({scene_->TaskRow("G1", "二等座| ,")});
+    host_->SetProxy(false, "0");
+
+    // The offset as a measurement would give it, known within 300 ms.
+    ClockOffset clock;
+    clock.measured = true;
+    clock.offset = kOffset;
+    clock.uncertainty = 300ms;
+    GrabEngine engine(scene_->Client(), host_, HourPauses());
+    ASSERT_LT(std::chrono::system_clock::now() + kOffset, opening) << "the start-up outlasted it";
+    engine.StartGrabbingAt(opening, clock);
+
+    // After an hour's pauses the one worker has a single query to buy with: the one aimed at
+    // the opening, which must arrive after it.
+    ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 1)) << Describe(Events());
+    const std::vector<railsim::Event> events = Events();
+    const std::vector<railsim::Event> queries = EventsOf(events, kQuery);
+    ASSERT_EQ(queries.size(), 1u) << Describe(events);
+    const std::vector<railsim::Event> opened = EventsOf(events, "/seats");
+    ASSERT_EQ(opened.size(), 1u) << Describe(events);
+    EXPECT_GE(queries[0].timeUs, opened[0].timeUs);
+    EXPECT_EQ(host_->Log().front(), "抢票开始！抢票线程：1  IP代理线程0\r\n");
+}
+
+TEST_F(GrabEngineTest, StopBeforeATimedStartLaunchesCancelsIt) {
+    Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
+    host_->SetRows({scene_->TaskRow("G1", "二等座| ,")});
+    host_->SetProxy(false, "0");
+    ClockOffset clock;
+    clock.measured = true;
+    GrabEngine engine(scene_->Client(), host_, TestTimings());
+    // The launch is due a second from now, 30 s ahead of the opening.
+    engine.StartGrabbingAt(std::chrono::system_clock::now() + kTimedStartLead + 1s, clock);
+    engine.StopAllWorkers();
+    // Long past the launch's moment: a launch that escaped the stop would have logged its line
+    // (even one whose workers the stop refused).
+    std::this_thread::sleep_for(4s);
+    EXPECT_TRUE(host_->Log().empty()) << host_->Log().front();
+    EXPECT_EQ(engine.RunningWorkers(), 0);
+}
+
+}  // namespace
+}  // namespace railgrab
