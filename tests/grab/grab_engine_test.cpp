@@ -241,8 +241,12 @@ TEST_F(GrabEngineTest, ManualCheckOutcomesEndTheTask) {
         EXPECT_EQ(EventsOf(events, kSubmit).size(), 1u);
         EXPECT_EQ(EventsOf(events, kWaitTime).size(), cases[i].waitTimeAsks);
         EXPECT_EQ(EventsOf(events, kResult).size(), cases[i].resultRequests);
-        EXPECT_EQ(host->Log().back(),
-                  std::string(kManualLine) + scene_->TravelDate() + ",车次：G1,购票人：张三\r\n");
+        // On a kept connection the order can end before the launcher has logged its start.
+        const std::vector<std::string> log = host->Log();
+        EXPECT_EQ(std::count(log.begin(), log.end(),
+                             std::string(kManualLine) + scene_->TravelDate() +
+                                 ",车次：G1,购票人：张三\r\n"),
+                  1);
         state->registry.StopAllWorkers();
     }
 }
