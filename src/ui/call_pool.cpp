@@ -9,6 +9,8 @@
 #include <thread>
 #include <utility>
 
+#include "transport/warm_connection.h"
+
 namespace railgrab {
 namespace {
 
@@ -26,11 +28,14 @@ struct CallPoolState {
     int threads = 0;
     int idle = 0;
     bool closing = false;
+    // The window's calls take turns on one kept connection to the service.
+    WarmConnection connection;
 };
 
 namespace {
 
 void Serve(const std::shared_ptr<CallPoolState>& state) {
+    const UseWarmConnection warm(state->connection);
     std::unique_lock lock(state->mutex);
     for (;;) {
         ++state->idle;

@@ -11,7 +11,8 @@ struct CallPoolState;
 // is given a thread of its own while the pool has room, instead of queueing behind calls that
 // wait for the network. Threads are started on demand, end after 30 s without work, and are
 // never waited for: neither the pool's destructor nor the end of the program waits for a call
-// that is still inside a request.
+// that is still inside a request. The calls share one warm connection (WarmConnection): one
+// exchange at a time uses it, and one that finds it busy opens a connection of its own.
 class CallPool {
   public:
     explicit CallPool(int maxThreads);

@@ -383,9 +383,11 @@ void MainWindowTest::queryFillsGrid() {
     QCOMPARE(grid->columnWidth(1), 80);
     SaveShot(window, "ui-query-results");
 
-    // A query without an answer says so and keeps the trains and caption it had.
+    // A query without an answer says so and keeps the trains and caption it had. The answer is
+    // cut short: a reset would not do, since a query that meets one on the kept connection
+    // goes again on a new connection, unnoticed.
     const QString caption3 = caption->title();
-    sim_->InjectFault("/otn/leftTicket/queryZ", NoAnswer());
+    sim_->InjectFault("/otn/leftTicket/queryZ", {"truncate", 0, "", 1});
     Query(window, "北京南|VNP", "上海虹桥|AOH");
     QCOMPARE(TakeMessages(), std::vector<std::string>{"网络错误，查询失败，请稍后重试"});
     QCOMPARE(grid->rowCount(), 4);
