@@ -44,8 +44,8 @@ TEST(HeaderTexts, ExactLines) {
 TEST(LandedOnLoginPage, OnlyTheLoginPageItself) {
     const std::pair<std::string, bool> cases[] = {
         {"https://127.0.0.1:18443/otn/login/init", true},
-        {"https://kyfw.example.cn/otn/login/init?from=checkUser", true},
-        {"https://kyfw.example.cn/otn/login/init#top", true},
+        {"https://tickets.example.cn/otn/login/init?from=checkUser", true},
+        {"https://tickets.example.cn/otn/login/init#top", true},
         {"https://h/otn/login/initDc", false},
         {"https://h/otn/login/checkUser", false},
         {"https://h/otn/confirmPassenger/initDc?back=/otn/login/init", false},
