@@ -36,37 +36,21 @@
 #include "grab/place_order.h"
 #include "grab/stop_aware_sleep.h"
 #include "grab/worker_registry.h"
+#include "median.h"
+#include "reaction_round.h"
 #include "simulator_process.h"
 #include "support/grab_scene.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using railgrab::bench::Median;
 using railgrab::bench::RecordFigure;
 using railgrab::testing::GrabScene;
 using railgrab::testing::GrabSceneOptions;
 using railgrab::testing::RecordingHost;
 using railgrab::testing::SceneTrain;
 using Clock = std::chrono::steady_clock;
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
-
-// When the simulator logs the moment its answer was ready, that is the start of the
-// reaction; an older simulator logs only arrivals, and the query's own service time then
-// counts into the figure.
-template <typename Event>
-std::int64_t AnsweredUs(const Event& event) {
-    if constexpr (requires { event.answeredUs; }) {
-        return event.answeredUs != 0 ? event.answeredUs : event.timeUs;
-    } else {
-        return event.timeUs;
-    }
-}
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -263,29 +247,10 @@ void BM_Reaction(benchmark::State& st) {
         std::mt19937 random(7);
         std::vector<double> reactions;
         for (int round = 0; round < kReleases; ++round) {
-            scene.SetSeats("G1", "二等座", 0);
-            auto host = std::make_shared<RecordingHost>();
-            host->SetRows({scene.TaskRow("G1", "二等座| ,")});
-            const auto state = std::make_shared<railgrab::EngineState>(
-                scene.LoggedInClient(round), host, railgrab::GrabTimings{});
-            scene.Sim().ClearEvents();
-            railgrab::StartGrabbing(state, state->registry.Generation());
-            std::this_thread::sleep_for(std::chrono::milliseconds(300 + random() % 1000));
-            scene.SetSeats("G1", "二等座", 5);
-            const bool ordered = host->WaitForLines("购票成功!", 1, 30s);
-            state->registry.StopAllWorkers();
-            railgrab::testing::WaitUntil([&] { return state->runningWorkers.load() == 0; });
-            if (!ordered) continue;
-            const auto events = scene.Sim().Events();
-            const auto shown = std::find_if(events.begin(), events.end(), [](const auto& e) {
-                return e.path == "/otn/leftTicket/queryZ" && e.outcome == "showed tickets";
-            });
-            if (shown == events.end()) continue;
-            const auto order = std::find_if(shown, events.end(), [](const auto& e) {
-                return e.path == "/otn/login/checkUser";
-            });
-            if (order == events.end()) continue;
-            reactions.push_back(static_cast<double>(order->timeUs - AnsweredUs(*shown)) / 1000.0);
+            const auto reaction = railgrab::bench::ReactionAfterRelease(
+                scene, scene.LoggedInClient(round),
+                std::chrono::milliseconds(300 + random() % 1000));
+            if (reaction) reactions.push_back(*reaction);
         }
         const double reaction = Median(reactions);
         st.counters["reaction_ms"] = reaction;

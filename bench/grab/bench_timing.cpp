@@ -23,11 +23,13 @@
 #include "figures.h"
 #include "grab/grab_engine.h"
 #include "link_emulator.h"
+#include "median.h"
 #include "support/grab_scene.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using railgrab::bench::Median;
 using railgrab::bench::RecordFigure;
 using railgrab::testing::GrabScene;
 using railgrab::testing::GrabSceneOptions;
@@ -40,13 +42,6 @@ constexpr auto kRoundTrip = 30ms;
 constexpr int kReleases = 40;
 constexpr const char* kQuery = "/otn/leftTicket/queryZ";
 constexpr const char* kFirstOrderStep = "/otn/login/checkUser";
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 int PortOf(const std::string& base) {
     return std::stoi(base.substr(base.rfind(':') + 1));

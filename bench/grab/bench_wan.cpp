@@ -11,11 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "figures.h"
@@ -23,28 +21,23 @@
 #include "grab/grab_launcher.h"
 #include "grab/place_order.h"
 #include "link_emulator.h"
+#include "median.h"
+#include "reaction_round.h"
 #include "support/grab_scene.h"
 #include "transport/warm_connection.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using railgrab::bench::Median;
 using railgrab::bench::RecordFigure;
 using railgrab::testing::GrabScene;
 using railgrab::testing::GrabSceneOptions;
-using railgrab::testing::RecordingHost;
 using railgrab::testing::SceneTrain;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kRoundTrip = 30ms;
 constexpr int kRuns = 5;  // per way of connecting
-
-double Median(std::vector<double> values) {
-    if (values.empty()) return 0;
-    std::sort(values.begin(), values.end());
-    const std::size_t mid = values.size() / 2;
-    return values.size() % 2 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
-}
 
 double Ms(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
@@ -139,30 +132,10 @@ void BM_ReactionWan(benchmark::State& st) {
         std::vector<double> warm, fresh;
         for (int round = 0; round < 2 * kRuns; ++round) {
             const bool freshRound = round >= kRuns;
-            scene.SetSeats("G1", "二等座", 0);
-            auto host = std::make_shared<RecordingHost>();
-            host->SetRows({scene.TaskRow("G1", "二等座| ,")});
-            const auto state = std::make_shared<railgrab::EngineState>(
-                slow.Client(round, freshRound), host, railgrab::GrabTimings{});
-            scene.Sim().ClearEvents();
-            railgrab::StartGrabbing(state, state->registry.Generation());
-            std::this_thread::sleep_for(std::chrono::milliseconds(1300 + random() % 1000));
-            scene.SetSeats("G1", "二等座", 5);
-            const bool ordered = host->WaitForLines("购票成功!", 1, 30s);
-            state->registry.StopAllWorkers();
-            railgrab::testing::WaitUntil([&] { return state->runningWorkers.load() == 0; });
-            if (!ordered) continue;
-            const auto events = scene.Sim().Events();
-            const auto shown = std::find_if(events.begin(), events.end(), [](const auto& e) {
-                return e.path == "/otn/leftTicket/queryZ" && e.outcome == "showed tickets";
-            });
-            if (shown == events.end()) continue;
-            const auto order = std::find_if(shown, events.end(), [](const auto& e) {
-                return e.path == "/otn/login/checkUser";
-            });
-            if (order == events.end()) continue;
-            (freshRound ? fresh : warm)
-                .push_back(static_cast<double>(order->timeUs - shown->answeredUs) / 1000.0);
+            const auto reaction = railgrab::bench::ReactionAfterRelease(
+                scene, slow.Client(round, freshRound),
+                std::chrono::milliseconds(1300 + random() % 1000));
+            if (reaction) (freshRound ? fresh : warm).push_back(*reaction);
         }
         st.counters["warm_ms"] = Median(warm);
         st.counters["fresh_ms"] = Median(fresh);
