@@ -36,6 +36,25 @@ using namespace railgrab::testing;
 
 namespace {
 
+// The order setup of G5 for an account whose one passenger, 王建国, has a known identity.
+OrderSetupInput G5SetupForOnePassenger() {
+    OrderSetupInput input;
+    input.trainCode = "G5";
+    input.travelDate = "2019-02-01";
+    input.fromCell = "北京南|VNP\n09:00";
+    input.toCell = "上海虹桥|AOH\n13:28";
+    PassengerRecord p;
+    p.passenger_name = "王建国";
+    p.passenger_type = "1";
+    p.passenger_type_name = "成人";
+    input.passengers = {p};
+    input.findIdentity = [](const std::string& name) -> std::optional<PassengerIdentity> {
+        if (name != "王建国") return std::nullopt;
+        return PassengerIdentity{"中国居民身份证[1]", "110105198503122316"};
+    };
+    return input;
+}
+
 QStringList Column(QTreeWidget* list, int column) {
     QStringList texts;
     for (int r = 0; r < list->topLevelItemCount(); ++r)
@@ -116,12 +135,7 @@ class MainWindowTest : public QObject {
 };
 
 void MainWindowTest::initTestCase() {
-    QVERIFY(stateDir_.isValid());
-    railsim::SimOptions options;
-    options.stateDir = stateDir_.path().toStdString();
-    options.scenario = UiScenario();
-    sim_ = std::make_unique<railsim::Simulator>(options);
-    CaptureMessages();
+    sim_ = StartUiSimulator(stateDir_);
 }
 
 void MainWindowTest::cleanupTestCase() {
@@ -401,20 +415,7 @@ void MainWindowTest::queryFillsGrid() {
 }
 
 void MainWindowTest::orderSetupWindowChecks() {
-    OrderSetupInput input;
-    input.trainCode = "G5";
-    input.travelDate = "2019-02-01";
-    input.fromCell = "北京南|VNP\n09:00";
-    input.toCell = "上海虹桥|AOH\n13:28";
-    PassengerRecord p;
-    p.passenger_name = "王建国";
-    p.passenger_type = "1";
-    p.passenger_type_name = "成人";
-    input.passengers = {p};
-    input.findIdentity = [](const std::string& name) -> std::optional<PassengerIdentity> {
-        if (name != "王建国") return std::nullopt;
-        return PassengerIdentity{"中国居民身份证[1]", "110105198503122316"};
-    };
+    const OrderSetupInput input = G5SetupForOnePassenger();
     auto* window = new OrderSetupWindow(nullptr, input);
     QPointer<OrderSetupWindow> alive(window);
     QSignalSpy confirmed(window, &OrderSetupWindow::taskConfirmed);
@@ -523,19 +524,7 @@ void MainWindowTest::orderSetupChoiceRules() {
     QFETCH(QString, message);
     QFETCH(QString, seatOrder);
     QFETCH(bool, choicesFirst);
-    OrderSetupInput input;
-    input.trainCode = "G5";
-    input.travelDate = "2019-02-01";
-    input.fromCell = "北京南|VNP\n09:00";
-    input.toCell = "上海虹桥|AOH\n13:28";
-    PassengerRecord p;
-    p.passenger_name = "王建国";
-    p.passenger_type = "1";
-    p.passenger_type_name = "成人";
-    input.passengers = {p};
-    input.findIdentity = [](const std::string&) -> std::optional<PassengerIdentity> {
-        return PassengerIdentity{"中国居民身份证[1]", "110105198503122316"};
-    };
+    const OrderSetupInput input = G5SetupForOnePassenger();
     auto* window = new OrderSetupWindow(nullptr, input);
     QPointer<OrderSetupWindow> alive(window);
     QSignalSpy confirmed(window, &OrderSetupWindow::taskConfirmed);

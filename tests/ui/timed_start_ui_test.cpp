@@ -13,6 +13,7 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <chrono>
+#include <utility>
 #include <cstdlib>
 #include <memory>
 
@@ -67,17 +68,12 @@ class TimedStartUiTest : public QObject {
 };
 
 void TimedStartUiTest::initTestCase() {
-    QVERIFY(stateDir_.isValid());
     opening_ = std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::now() +
                                                        kServiceOffset + kOpensIn);
-    railsim::SimOptions options;
-    options.stateDir = stateDir_.path().toStdString();
-    options.scenario = UiScenario();
-    options.scenario.clockOffsetMs = static_cast<int>(kServiceOffset.count());
-    options.scenario.openings = {
-        {"G1", UiTravelDateText(), "二等座", 5, railsim::ChinaDateTime(opening_)}};
-    sim_ = std::make_unique<railsim::Simulator>(options);
-    CaptureMessages();
+    railsim::Scenario scenario = UiScenario();
+    scenario.clockOffsetMs = static_cast<int>(kServiceOffset.count());
+    scenario.openings = {{"G1", UiTravelDateText(), "二等座", 5, railsim::ChinaDateTime(opening_)}};
+    sim_ = StartUiSimulator(stateDir_, std::move(scenario));
 }
 
 void TimedStartUiTest::startWaitsForTheOpeningAndBuys() {

@@ -85,12 +85,7 @@ class WindowRestartTest : public QObject {
 };
 
 void WindowRestartTest::initTestCase() {
-    QVERIFY(stateDir_.isValid());
-    railsim::SimOptions options;
-    options.stateDir = stateDir_.path().toStdString();
-    options.scenario = UiScenario();
-    sim_ = std::make_unique<railsim::Simulator>(options);
-    CaptureMessages();
+    sim_ = StartUiSimulator(stateDir_);
 }
 
 void WindowRestartTest::init() {
