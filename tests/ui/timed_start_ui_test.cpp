@@ -13,9 +13,9 @@
 #include <QTest>
 #include <QTimeEdit>
 #include <chrono>
-#include <utility>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 #include "app/program.h"
 #include "china_time.h"
