@@ -5,7 +5,7 @@ namespace railsim {
 bool IsFaultKind(const std::string& kind) {
     static const char* const kKinds[] = {"latency",  "stall", "reset",     "http500",
                                          "truncate", "close", "malformed", "message",
-                                         "busy",     "empty", "ban"};
+                                         "busy",     "empty", "ban",       "loginPage"};
     for (const char* k : kKinds) {
         if (kind == k) return true;
     }

@@ -150,6 +150,12 @@ void ServiceServer::Answer(const httplib::Request& req, httplib::Response& res, 
         } else if (fault->kind == "empty") {
             res.set_content("", kJsonType);
             return stopFault("empty");
+        } else if (fault->kind == "loginPage") {
+            // The service sends a request whose session it no longer knows to its login page.
+            res.status = 302;
+            res.set_header("Location",
+                           "https://" + req.get_header_value("Host") + "/otn/login/init");
+            return stopFault("loginPage");
         } else if (fault->kind == "ban") {
             const int ms = fault->milliseconds > 0
                                ? fault->milliseconds

@@ -47,6 +47,7 @@ std::string PlaceOrder(ServiceClient& client, OrderContext& context,
 
     result = client.LoadOrderPage(context.token, context.pageLeftTicketStr, context.pageTrainDate,
                                   context.keyCheckIsChange);
+    if (result == kNotLoggedIn) return kNotLoggedIn;
     if (!Succeeded(result)) return "初始化信息失败!";
 
     SeatChoiceFlags choiceFlags;
@@ -54,6 +55,7 @@ std::string PlaceOrder(ServiceClient& client, OrderContext& context,
                                    context.passengerType, context.idTypeCode, context.idNo,
                                    context.passengerTicketStr, context.oldPassengerStr,
                                    context.token, choiceFlags);
+    if (result == kNotLoggedIn) return kNotLoggedIn;
     if (!Succeeded(result)) return "检查订单信息失败!失败原因:" + result;
     // The order check says which seats and berths may be chosen on this train and class; a
     // choice it does not allow is left out rather than risking a refusal of the whole order.
@@ -66,6 +68,7 @@ std::string PlaceOrder(ServiceClient& client, OrderContext& context,
                                       context.toStationTelecode, context.leftTicket, "00",
                                       context.token);
         if (Succeeded(result)) break;
+        if (result == kNotLoggedIn) return kNotLoggedIn;
         if (attempt == kQueueCountAttempts) return "获取队列数量失败!失败原因:" + result;
     }
 

@@ -203,6 +203,42 @@ TEST_F(GrabEngineTest, RefusedClassMovesToTheNextClassWithoutANewQuery) {
     EXPECT_EQ(host_->Log().size(), 2u) << "a refusal is not logged";
 }
 
+// The service sending an order step to its login page is a lapsed login wherever in the
+// sequence it happens: told once as such, never as that step's failure, and the task polls on.
+TEST_F(GrabEngineTest, LoginPageAtAnyOrderStepIsALapsedLogin) {
+    struct Case {
+        const char* path;
+        int answers;  // the user check asks twice, and the first answer decides nothing
+    };
+    const Case cases[] = {
+        {kCheckUser, 2}, {kSubmit, 1}, {kOrderPage, 1}, {kCheckOrder, 1}, {kQueueCount, 1}};
+    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 50}})});
+    options.accounts = static_cast<int>(std::size(cases));
+    Start(options);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(cases[i].path);
+        const auto host = std::make_shared<RecordingHost>();
+        const auto state = std::make_shared<EngineState>(
+            scene_->LoggedInClient(static_cast<int>(i)), host, TestTimings());
+        host->SetRows({scene_->TaskRow("G1", "二等座| ,")});
+        scene_->Sim().ClearFaults();
+        scene_->Sim().InjectFault(cases[i].path, {"loginPage", 0, "", cases[i].answers});
+        scene_->Sim().ClearEvents();
+        StartGrabbing(state, state->registry.Generation());
+        // The fault answers once: the next attempt goes through and buys.
+        ASSERT_TRUE(host->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
+        state->registry.StopAllWorkers();
+        EXPECT_TRUE(WaitUntil([&] { return state->runningWorkers.load() == 0; }));
+        const std::vector<std::string> log = host->Log();
+        EXPECT_EQ(std::count(log.begin(), log.end(), "登录已失效，请重新登录\r\n"), 1);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& line) {
+                                    return line.find("失败") != std::string::npos;
+                                }),
+                  0);
+    }
+}
+
 // The outcomes after which an order may be queued end the task with the manual-check line: no
 // answer is read as a refusal, and none of the task's other workers orders after it.
 TEST_F(GrabEngineTest, ManualCheckOutcomesEndTheTask) {
