@@ -81,11 +81,19 @@ constexpr int kTasks = 10;
 constexpr int kProxyWorkers = 30;
 constexpr auto kWorkersRoundTrip = 30ms;  // the link between the workers and the service
 
+// The train of the 310-worker run's task `task`: G201 onwards. Written out with a format
+// rather than "G" + text, which GCC 12 misreads as an overlapping copy in a Release build.
+std::string WorkersTrain(int task) {
+    char code[16];
+    std::snprintf(code, sizeof code, "G%d", 201 + task);
+    return code;
+}
+
 GrabSceneOptions WorkersScene() {
     GrabSceneOptions options;
     options.proxyCount = kProxyWorkers;
     for (int task = 0; task < kTasks; ++task) {
-        options.trains.push_back(SceneTrain("G" + std::to_string(201 + task), {{"二等座", 0}}));
+        options.trains.push_back(SceneTrain(WorkersTrain(task), {{"二等座", 0}}));
     }
     return options;
 }
@@ -132,8 +140,8 @@ std::optional<WorkersRun> RunWorkers(const railgrab::bench::SimulatorProcess& si
     std::vector<std::vector<std::string>> rows;
     const std::string date = railgrab::testing::SceneDate(3);
     for (int task = 0; task < kTasks; ++task) {
-        rows.push_back(railgrab::testing::SceneTaskRow(
-            options.passengers[0], "G" + std::to_string(201 + task), "二等座| ,", date));
+        rows.push_back(railgrab::testing::SceneTaskRow(options.passengers[0], WorkersTrain(task),
+                                                       "二等座| ,", date));
     }
     host->SetRows(rows);
     host->SetProxy(true, std::to_string(kProxyWorkers));
