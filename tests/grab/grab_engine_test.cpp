@@ -217,10 +217,8 @@ TEST_F(GrabEngineTest, LoginPageAtAnyOrderStepIsALapsedLogin) {
     Start(options);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].path);
-        const auto host = std::make_shared<RecordingHost>();
-        const auto state = std::make_shared<EngineState>(
-            scene_->LoggedInClient(static_cast<int>(i)), host, TestTimings());
-        host->SetRows({scene_->TaskRow("G1", "二等座| ,")});
+        const auto [host, state] =
+            EngineOnAccount(static_cast<int>(i), scene_->TaskRow("G1", "二等座| ,"));
         scene_->Sim().ClearFaults();
         scene_->Sim().InjectFault(cases[i].path, {"loginPage", 0, "", cases[i].answers});
         scene_->Sim().ClearEvents();
@@ -260,10 +258,8 @@ TEST_F(GrabEngineTest, ManualCheckOutcomesEndTheTask) {
     Start(options);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].path);
-        const auto host = std::make_shared<RecordingHost>();
-        const auto state = std::make_shared<EngineState>(
-            scene_->LoggedInClient(static_cast<int>(i)), host, TestTimings());
-        host->SetRows({scene_->TaskRow("G1", "二等座| ,一等座| ,")});
+        const auto [host, state] =
+            EngineOnAccount(static_cast<int>(i), scene_->TaskRow("G1", "二等座| ,一等座| ,"));
         host->SetProxy(true, "2");
         scene_->Sim().ClearFaults();
         scene_->Sim().InjectFault(cases[i].path, cases[i].fault);

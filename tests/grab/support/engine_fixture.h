@@ -56,6 +56,20 @@ class GrabEngineTest : public ::testing::Test {
         return StartGrabbing(state_, state_->registry.Generation());
     }
 
+    // An engine of its own on the scene's account `account`, grabbing `row`: for table rows
+    // that must not share a login (a row may leave an order or a lapsed session behind).
+    struct OwnEngine {
+        std::shared_ptr<RecordingHost> host;
+        std::shared_ptr<EngineState> state;
+    };
+    OwnEngine EngineOnAccount(int account, std::vector<std::string> row) const {
+        OwnEngine engine{std::make_shared<RecordingHost>(), nullptr};
+        engine.state = std::make_shared<EngineState>(scene_->LoggedInClient(account), engine.host,
+                                                     TestTimings());
+        engine.host->SetRows({std::move(row)});
+        return engine;
+    }
+
     bool AllWorkersEnded() {
         return WaitUntil([&] { return state_->runningWorkers.load() == 0; },
                          std::chrono::seconds(30));
