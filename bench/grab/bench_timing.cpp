@@ -8,6 +8,8 @@
 //                             query after it, median over 40 releases; detect_delay_ratio is its
 //                             ratio to the floor period/(2n), the period being a worker's measured
 //                             cycle (query and pause)
+// Warm connections first, then the same with a fresh connection per request: the same names
+// with "_fresh" before the unit.
 
 #include <benchmark/benchmark.h>
 
@@ -82,7 +84,7 @@ struct Setup {
     int offsetMs = 0;
 };
 
-Setup Start() {
+Setup Start(bool fresh) {
     Setup s;
     s.offsetMs = 2345;
     // Far enough ahead for the clock measurements and a full 30 s lead of the timed start.
@@ -102,7 +104,7 @@ Setup Start() {
     s.link->Start();
     s.client = railgrab::testing::LogInClient("https://" + s.link->Address(),
                                               s.scene->Sim().ProviderBase(),
-                                              s.scene->Sim().CaFile(), 0, true, 30000ms);
+                                              s.scene->Sim().CaFile(), 0, true, 30000ms, fresh);
     return s;
 }
 
@@ -120,8 +122,13 @@ void StopAndWait(railgrab::GrabEngine& engine) {
 }
 
 void BM_Timing(benchmark::State& st) {
+    const bool fresh = st.range(0) == 1;
+    // "detect_delay" and "ms" give detect_delay_ms, or detect_delay_fresh_ms for fresh ones.
+    const auto name = [&](const std::string& stem, const std::string& unit) {
+        return stem + (fresh ? "_fresh_" : "_") + unit;
+    };
     for (auto _ : st) {
-        Setup s = Start();
+        Setup s = Start(fresh);
         railsim::Simulator& sim = s.scene->Sim();
 
         // The clock, three times.
@@ -196,14 +203,20 @@ void BM_Timing(benchmark::State& st) {
         st.counters["detect_delay_ms"] = detect;
         st.counters["cycle_ms"] = cycleMs;
         st.counters["releases"] = static_cast<double>(delays.size());
-        RecordFigure("clock_offset_error_ms", worstClockError);
-        RecordFigure("sale_open_first_order_ms", openToOrderMs);
-        RecordFigure("sale_open_goal_ms", openGoal);
-        RecordFigure("detect_delay_ms", detect);
-        RecordFigure("detect_delay_floor_ms", floor);
-        RecordFigure("detect_delay_ratio", floor > 0 ? detect / floor : 0);
+        RecordFigure(name("clock_offset_error", "ms"), worstClockError);
+        RecordFigure(name("sale_open_first_order", "ms"), openToOrderMs);
+        RecordFigure(name("sale_open_goal", "ms"), openGoal);
+        RecordFigure(name("detect_delay", "ms"), detect);
+        RecordFigure(name("detect_delay_floor", "ms"), floor);
+        RecordFigure(name("detect_delay", "ratio"), floor > 0 ? detect / floor : 0);
     }
 }
-BENCHMARK(BM_Timing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Timing)
+    ->ArgName("fresh")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
