@@ -217,8 +217,11 @@ TEST_F(GrabEngineTest, LoginPageAtAnyOrderStepIsALapsedLogin) {
     Start(options);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].path);
-        const auto [host, state] =
+        // Named copies, not a structured binding: the lambdas below capture them.
+        const OwnEngine own =
             EngineOnAccount(static_cast<int>(i), scene_->TaskRow("G1", "二等座| ,"));
+        const auto host = own.host;
+        const auto state = own.state;
         scene_->Sim().ClearFaults();
         scene_->Sim().InjectFault(cases[i].path, {"loginPage", 0, "", cases[i].answers});
         scene_->Sim().ClearEvents();
@@ -258,8 +261,11 @@ TEST_F(GrabEngineTest, ManualCheckOutcomesEndTheTask) {
     Start(options);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].path);
-        const auto [host, state] =
+        // Named copies, not a structured binding: the lambdas below capture them.
+        const OwnEngine own =
             EngineOnAccount(static_cast<int>(i), scene_->TaskRow("G1", "二等座| ,一等座| ,"));
+        const auto host = own.host;
+        const auto state = own.state;
         host->SetProxy(true, "2");
         scene_->Sim().ClearFaults();
         scene_->Sim().InjectFault(cases[i].path, cases[i].fault);
