@@ -105,7 +105,11 @@ std::string JudgeQueueCount(std::string_view answer) {
 
 SeatChoiceFlags ParseSeatChoiceFlags(std::string_view answer) {
     // Each flag is read where its own key stands, so one flag's text never answers another's.
-    const auto yes = [answer](std::string_view key) { return JsonTextAfter(answer, key) == "Y"; };
+    // Only the plain text Y allows: an escape that decodes to Y is not how the service says it.
+    const auto yes = [answer](std::string_view key) {
+        const std::size_t at = answer.find(key);
+        return at != std::string_view::npos && answer.substr(at + key.size()).starts_with("Y\"");
+    };
     SeatChoiceFlags flags;
     flags.canChooseSeats = yes("\"canChooseSeats\":\"");
     flags.seatTypes = JsonTextAfter(answer, "\"choose_Seats\":\"");
