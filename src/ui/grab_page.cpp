@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -84,6 +85,9 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& clie
                                    {"证件号码", 80},
                                    {"座位类型", 90},
                                    {"状态", 50}});
+    // The status is the one column whose text grows (a failure with the service's message):
+    // it takes whatever width the list has left, and more as the window grows.
+    grabList_->header()->setStretchLastSection(true);
     deleteTaskButton_ = Place<WrappedTextButton>(this, "超级按钮10", 760, 120, 40, 56);
     deleteTaskButton_->setText(QString::fromUtf8("删除列表"));
     auto* logGroup = PlaceGroup(this, "分组框4", 22, 273, 352, 223, "抢票信息记录");

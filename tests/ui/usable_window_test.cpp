@@ -97,6 +97,16 @@ void UsableWindowTest::windowGrowsWithItsLists() {
     for (const Growth& g : growths) before.push_back(Control<QWidget>(window, g.name)->geometry());
     const QRect deleteButton = Control<QWidget>(window, "超级按钮10")->geometry();
     const QRect loginButton = Control<QWidget>(window, "超级按钮1")->geometry();
+    // The grab list's last column, 状态, takes the width the others leave, so a task's status
+    // is cut as little as the list allows.
+    Control<QTabWidget>(window, "高级选择夹1")->setCurrentIndex(1);
+    auto* grabList = Control<QTreeWidget>(window, "超级列表框2");
+    const auto statusColumnFills = [grabList] {
+        const QHeaderView* header = grabList->header();
+        return header->sectionViewportPosition(8) + header->sectionSize(8) ==
+               grabList->viewport()->width();
+    };
+    QVERIFY(statusColumnFills());
 
     window->resize(1283, 642);
     QCOMPARE(window->size(), QSize(1283, 642));
@@ -112,6 +122,7 @@ void UsableWindowTest::windowGrowsWithItsLists() {
     const QRect gridOnTabs(grid->mapTo(Control<QWidget>(window, "高级选择夹1"), QPoint(0, 0)),
                            grid->size());
     QVERIFY(Control<QWidget>(window, "高级选择夹1")->rect().contains(gridOnTabs));
+    QVERIFY(statusColumnFills());
     SaveShot(window, "ui-resized-window");
 
     window->resize(1083, 542);
