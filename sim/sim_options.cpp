@@ -1,8 +1,8 @@
 #include "sim_options.h"
 
 #include <charconv>
-#include <cstdlib>
 
+#include "cli/option_values.h"
 #include "railgrab_version.h"
 
 namespace railsim {
@@ -20,28 +20,13 @@ std::function<bool(const std::string&)> NumberInto(int& field, int low, int high
     };
 }
 
-std::function<bool(const std::string&)> TextInto(std::string& field) {
-    return [&field](const std::string& value) {
-        field = value;
-        return true;
-    };
-}
-
 }  // namespace
-
-std::string DefaultStateDir() {
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
-        return std::string(state) + "/railgrab-sim";
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/state/railgrab-sim";
-}
 
 std::vector<railgrab::CommandLineOption> SimOptionTable(ProgramArgs& args) {
     constexpr int kLastPort = 65535;
     return {
         {"state", "目录", "CA、证书和代理配置所在的目录（默认 ~/.local/state/railgrab-sim）",
-         TextInto(args.options.stateDir)},
+         railgrab::TextInto(args.options.stateDir)},
         {"service-port", "端口", "购票服务的 HTTPS 端口（默认 18443，0 为任一空闲端口）",
          NumberInto(args.options.servicePort, 0, kLastPort)},
         {"provider-port", "端口", "代理IP列表服务的端口（默认 18080）",
@@ -49,14 +34,14 @@ std::vector<railgrab::CommandLineOption> SimOptionTable(ProgramArgs& args) {
         {"control-port", "端口", "控制接口的端口（默认 18081）",
          NumberInto(args.options.controlPort, 0, kLastPort)},
         {"scenario", "文件", "以 JSON 文件给出的场景（默认为演示场景）",
-         TextInto(args.scenarioFile)},
+         railgrab::TextInto(args.scenarioFile)},
         {"proxies", "数量", "启动的 tinyproxy 代理个数（默认按场景）",
          NumberInto(args.proxies, 0, kLastPort)},
     };
 }
 
 railgrab::CommandLineOutcome ParseSimArgs(const QStringList& arguments, ProgramArgs& args) {
-    args.options.stateDir = DefaultStateDir();
+    args.options.stateDir = railgrab::SimulatorStateDir();
     args.options.servicePort = 18443;
     args.options.providerPort = 18080;
     args.options.controlPort = 18081;

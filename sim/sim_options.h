@@ -16,10 +16,6 @@ struct ProgramArgs {
     int proxies = -1;          // below 0: as many as the scenario says
 };
 
-// The state folder railgrab looks for the CA in: railgrab-sim in $XDG_STATE_HOME, or in
-// ~/.local/state.
-std::string DefaultStateDir();
-
 // The program's options, each writing into `args`; ports must be 0 to 65535 and the proxy
 // count at least 0.
 std::vector<railgrab::CommandLineOption> SimOptionTable(ProgramArgs& args);

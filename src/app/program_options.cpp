@@ -1,37 +1,22 @@
 #include "app/program_options.h"
 
-#include <cstdlib>
-
+#include "cli/option_values.h"
 #include "railgrab_version.h"
 
 namespace railgrab {
-namespace {
-
-std::function<bool(const std::string&)> Into(std::string& field) {
-    return [&field](const std::string& value) {
-        field = value;
-        return true;
-    };
-}
-
-}  // namespace
 
 std::string DefaultCaFile() {
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
-        return std::string(state) + "/railgrab-sim/ca.pem";
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/state/railgrab-sim/ca.pem";
+    return SimulatorStateDir() + "/ca.pem";
 }
 
 std::vector<CommandLineOption> ProgramOptionTable(ProgramOptions& options) {
     return {
         {"service-base", "URL", "购票服务的地址（默认 https://127.0.0.1:18443）",
-         Into(options.serviceBase)},
+         TextInto(options.serviceBase)},
         {"proxy-source", "URL", "代理IP列表的来源地址（默认 http://127.0.0.1:18080）",
-         Into(options.proxySourceBase)},
+         TextInto(options.proxySourceBase)},
         {"ca-file", "文件", "除系统证书外另行信任的CA证书文件（默认为模拟服务的CA）",
-         Into(options.caFile)},
+         TextInto(options.caFile)},
         {"fresh-connections", "", "每个请求使用一个新连接",
          [&options](const std::string&) { return options.freshConnections = true; }},
     };

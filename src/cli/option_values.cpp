@@ -1,0 +1,22 @@
+#include "cli/option_values.h"
+
+#include <cstdlib>
+
+namespace railgrab {
+
+std::function<bool(const std::string&)> TextInto(std::string& field) {
+    return [&field](const std::string& value) {
+        field = value;
+        return true;
+    };
+}
+
+std::string SimulatorStateDir() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
+        return std::string(state) + "/railgrab-sim";
+    }
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.local/state/railgrab-sim";
+}
+
+}  // namespace railgrab
