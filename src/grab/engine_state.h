@@ -10,6 +10,7 @@
 #include "grab/attempt_counter.h"
 #include "grab/grab_host.h"
 #include "grab/grab_timings.h"
+#include "grab/machine_clocks.h"
 #include "grab/worker_registry.h"
 #include "service/service_client.h"
 
@@ -20,20 +21,27 @@ namespace railgrab {
 // when the window closes and the engine goes away finds all of them alive.
 struct EngineState {
     EngineState(std::shared_ptr<ServiceClient> serviceClient, std::shared_ptr<GrabHost> grabHost,
-                GrabTimings grabTimings)
-        : client(std::move(serviceClient)), host(std::move(grabHost)), timings(grabTimings) {}
+                GrabTimings grabTimings, MachineClocks machineClocks = {})
+        : client(std::move(serviceClient)),
+          host(std::move(grabHost)),
+          timings(grabTimings),
+          clocks(std::move(machineClocks)) {}
 
     const std::shared_ptr<ServiceClient> client;
     const std::shared_ptr<GrabHost> host;
     const GrabTimings timings;
+    const MachineClocks clocks;  // what a timed start waits with
 
     WorkerRegistry registry;
     AttemptCounter attempts;
     std::atomic<int> nextWorkerId{0};
     std::atomic<int> runningWorkers{0};
-    // Stops a timed start still waiting for its moment; a stop of every worker replaces it.
+    // Stops a timed start still waiting for its moment; a stop of every worker replaces it
+    // and raises the registry's stop generation under the same lock (see TakeLaunchTicket).
     std::mutex launchMutex;
     std::stop_source launchStop;
+    // Timed starts whose threads still wait for their moment or are launching.
+    std::atomic<int> waitingTimedStarts{0};
     // The login (ServiceClient::Logins) whose expiry has been told; none at first.
     std::atomic<std::uint64_t> expiredLogin{std::numeric_limits<std::uint64_t>::max()};
 };

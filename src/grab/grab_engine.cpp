@@ -1,19 +1,21 @@
 #include "grab/grab_engine.h"
 
+#include <optional>
 #include <system_error>
 #include <thread>
 
 #include "grab/engine_state.h"
 #include "grab/grab_launcher.h"
-#include "grab/stop_aware_sleep.h"
 #include "grab/stop_workers.h"
 #include "grab/timed_start.h"
+#include "grab/timed_start_wait.h"
 
 namespace railgrab {
 
 GrabEngine::GrabEngine(std::shared_ptr<ServiceClient> client, std::shared_ptr<GrabHost> host,
-                       GrabTimings timings)
-    : state_(std::make_shared<EngineState>(std::move(client), std::move(host), timings)) {}
+                       GrabTimings timings, MachineClocks clocks)
+    : state_(std::make_shared<EngineState>(std::move(client), std::move(host), timings,
+                                           std::move(clocks))) {}
 
 // Workers are never waited for: one may sit in a request for up to the transport time-outs.
 // They hold the state and end at their next stop point.
@@ -36,23 +38,23 @@ void GrabEngine::StartGrabbing() {
 
 void GrabEngine::StartGrabbingAt(std::chrono::system_clock::time_point opening,
                                  const ClockOffset& clock) {
-    const std::uint64_t generation = state_->registry.Generation();
-    const QueryAim aim = AimAtOpening(opening, clock, std::chrono::system_clock::now(),
-                                      std::chrono::steady_clock::now());
-    std::stop_token stop;
-    {
-        const std::lock_guard lock(state_->launchMutex);
-        stop = state_->launchStop.get_token();
-    }
+    const LaunchTicket ticket = TakeLaunchTicket(*state_);
     const std::shared_ptr<EngineState> state = state_;
+    ++state_->waitingTimedStarts;
     try {
-        std::thread([state, generation, aim, stop] {
-            // Measured on the steady clock: a change of the machine's clock while waiting does
-            // not move the aim.
-            if (!PauseUntilUnlessStopped(stop, aim.arrival - aim.lead - kTimedStartLead)) return;
-            railgrab::StartGrabbing(state, generation, aim);
+        std::thread([state, ticket, opening, clock] {
+            const std::optional<ClockOffset> aimBy =
+                WaitForLaunch(opening, clock, ticket.stop, state->clocks,
+                              [&state] { return state->client->MeasureServiceClock(); });
+            if (aimBy) {
+                const QueryAim aim = AimAtOpening(opening, *aimBy, state->clocks.wallNow(),
+                                                  state->clocks.steadyNow());
+                railgrab::StartGrabbing(state, ticket.generation, aim);
+            }
+            --state->waitingTimedStarts;
         }).detach();
     } catch (const std::system_error&) {
+        --state_->waitingTimedStarts;
         state_->host->EnableStartButton();
     }
 }
@@ -75,6 +77,10 @@ std::int64_t GrabEngine::AttemptCount() const {
 
 int GrabEngine::RunningWorkers() const {
     return state_->runningWorkers.load();
+}
+
+bool GrabEngine::TimedStartWaiting() const {
+    return state_->waitingTimedStarts.load() > 0;
 }
 
 }  // namespace railgrab

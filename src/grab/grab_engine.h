@@ -7,6 +7,7 @@
 
 #include "grab/grab_host.h"
 #include "grab/grab_timings.h"
+#include "grab/machine_clocks.h"
 #include "service/service_client.h"
 
 namespace railgrab {
@@ -17,8 +18,9 @@ struct EngineState;
 class GrabEngine {
   public:
     // Every worker holds the client and the host itself, so either may outlive the window.
+    // `clocks` are what a timed start waits with.
     GrabEngine(std::shared_ptr<ServiceClient> client, std::shared_ptr<GrabHost> host,
-               GrabTimings timings = {});
+               GrabTimings timings = {}, MachineClocks clocks = {});
     ~GrabEngine();  // stops all workers without waiting; see the implementation
     GrabEngine(const GrabEngine&) = delete;
     GrabEngine& operator=(const GrabEngine&) = delete;
@@ -27,9 +29,11 @@ class GrabEngine {
     // be started, the host's start button is given back.
     void StartGrabbing();
     // Timed start (定时开抢): returns at once; a thread of its own waits until kTimedStartLead
-    // before `opening` (service clock, read through `clock`), then launches as StartGrabbing
-    // does, aimed so that each task's first query reaches the service at the opening. A stop
-    // before then cancels it without a log line. An opening already past launches at once.
+    // before `opening` (service clock, read through `clock`; see WaitForLaunch: a sleep of the
+    // machine delays nothing, and a wake measures the clock again), then launches as
+    // StartGrabbing does, aimed so that each task's first query reaches the service at the
+    // opening. A stop before then cancels it without a log line. An opening already past
+    // launches at once.
     void StartGrabbingAt(std::chrono::system_clock::time_point opening, const ClockOffset& clock);
     // Stop button and exit: sets every registered worker's stop flag, empties the lists,
     // raises the stop generation. Never waits for a worker.
@@ -42,6 +46,8 @@ class GrabEngine {
     std::int64_t AttemptCount() const;
     // Worker threads that have not returned yet (tests and benchmarks wait on it).
     int RunningWorkers() const;
+    // Whether a timed start has not launched yet (nor been stopped): it waits for its moment.
+    bool TimedStartWaiting() const;
 
   private:
     std::shared_ptr<EngineState> state_;  // shared with the threads, so it outlives the engine

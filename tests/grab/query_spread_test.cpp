@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <thread>
+#include <utility>
 
-#include "china_time.h"
 #include "grab/grab_engine.h"
+#include "grab/machine_clocks.h"
 #include "grab/stop_workers.h"
 #include "grab/timed_start.h"
 #include "support/engine_fixture.h"
@@ -52,25 +52,26 @@ TEST_F(GrabEngineTest, TaskWorkersSpreadTheirFirstQueriesAndAStopReachesThoseWai
 }
 
 TEST_F(GrabEngineTest, TimedStartQueriesAtTheOpeningOnTheServicesClockAndBuys) {
-    // The service's clock runs 40 s behind this machine's; its 二等座 opens 6 s from now on it,
-    // time enough for the scene's start-up and login even under a sanitizer.
+    // The service's clock runs 40 s behind this machine's.
     constexpr std::chrono::milliseconds kOffset{-40'000};
-    const auto opening =
-        std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::now() + kOffset + 6s);
     GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
     options.clockOffsetMs = static_cast<int>(kOffset.count());
-    options.openings = {{"G1", SceneDate(3), "二等座", 5, railsim::ChinaDateTime(opening)}};
     Start(options, HourPauses());
     host_->SetRows({scene_->TaskRow("G1", "二等座| ,")});
     host_->SetProxy(false, "0");
 
+    // Its 二等座 opens a few seconds after the start-up and login, however long they took, on
+    // the service's clock. The start is asked for at once, so the opening is still ahead.
+    const auto serviceNow = std::chrono::system_clock::now() + kOffset;
+    const auto opening = std::chrono::ceil<std::chrono::seconds>(serviceNow + 3s);
+    scene_->SetSeats("G1", "二等座", 5,
+                     std::chrono::ceil<std::chrono::milliseconds>(opening - serviceNow));
     // The offset as a measurement would give it, known within 300 ms.
     ClockOffset clock;
     clock.measured = true;
     clock.offset = kOffset;
     clock.uncertainty = 300ms;
     GrabEngine engine(scene_->Client(), host_, HourPauses());
-    ASSERT_LT(std::chrono::system_clock::now() + kOffset, opening) << "the start-up outlasted it";
     engine.StartGrabbingAt(opening, clock);
 
     // After an hour's pauses the one worker has a single query to buy with: the one aimed at
@@ -85,21 +86,46 @@ TEST_F(GrabEngineTest, TimedStartQueriesAtTheOpeningOnTheServicesClockAndBuys) {
     EXPECT_EQ(host_->Log().front(), "抢票开始！抢票线程：1  IP代理线程0\r\n");
 }
 
+// A stop before a timed start launches cancels it: no launch line, no worker. The test waits
+// for the start's thread to end, which it does at its launch or at the stop.
 TEST_F(GrabEngineTest, StopBeforeATimedStartLaunchesCancelsIt) {
     Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
     host_->SetRows({scene_->TaskRow("G1", "二等座| ,")});
     host_->SetProxy(false, "0");
     ClockOffset clock;
     clock.measured = true;
-    GrabEngine engine(scene_->Client(), host_, TestTimings());
-    // The launch is due a second from now, 30 s ahead of the opening.
-    engine.StartGrabbingAt(std::chrono::system_clock::now() + kTimedStartLead + 1s, clock);
-    engine.StopAllWorkers();
-    // Long past the launch's moment: a launch that escaped the stop would have logged its line
-    // (even one whose workers the stop refused).
-    std::this_thread::sleep_for(4s);
-    EXPECT_TRUE(host_->Log().empty()) << host_->Log().front();
-    EXPECT_EQ(engine.RunningWorkers(), 0);
+    struct Case {
+        const char* what;
+        bool stopAtFirstClockReading;
+    };
+    // A stop from another thread (a hard-seat ticket of an earlier launch) may come at any
+    // moment after the click: here at the timed start's first reading of the clock.
+    for (const Case c : {Case{"stop after the click", false},
+                         Case{"stop at the start's first clock reading", true}}) {
+        SCOPED_TRACE(c.what);
+        GrabEngine* stopping = nullptr;
+        MachineClocks clocks;
+        if (c.stopAtFirstClockReading) {
+            clocks.wallNow = [&stopping] {
+                if (stopping != nullptr) std::exchange(stopping, nullptr)->StopAllWorkers();
+                return std::chrono::system_clock::now();
+            };
+        }
+        GrabEngine engine(scene_->Client(), host_, TestTimings(), clocks);
+        // The launch is due a second from now, 30 s ahead of the opening.
+        const auto opening = std::chrono::system_clock::now() + kTimedStartLead + 1s;
+        if (c.stopAtFirstClockReading) {
+            stopping = &engine;
+            engine.StartGrabbingAt(opening, clock);
+        } else {
+            engine.StartGrabbingAt(opening, clock);
+            EXPECT_TRUE(engine.TimedStartWaiting());
+            engine.StopAllWorkers();
+        }
+        ASSERT_TRUE(WaitUntil([&] { return !engine.TimedStartWaiting(); }));
+        EXPECT_TRUE(host_->Log().empty()) << host_->Log().front();
+        EXPECT_EQ(engine.RunningWorkers(), 0);
+    }
 }
 
 }  // namespace
