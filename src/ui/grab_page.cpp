@@ -52,12 +52,16 @@ std::uint64_t TaskKeyOf(const QTreeWidgetItem* item) {
     return item->data(0, kTaskKeyRole).toULongLong();
 }
 
-// "08:00:00" of a moment on the service's clock, China time.
-std::string ChinaTimeOfDay(std::chrono::system_clock::time_point t) {
+// "2026-12-16 08:00:00" of a moment on the service's clock, China time.
+std::string ChinaDateTime(std::chrono::system_clock::time_point t) {
     const auto china = std::chrono::floor<std::chrono::seconds>(t + std::chrono::hours(8));
-    const std::chrono::hh_mm_ss clock(china - std::chrono::floor<std::chrono::days>(china));
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(clock.hours().count()),
+    const auto day = std::chrono::floor<std::chrono::days>(china);
+    const std::chrono::year_month_day date(day);
+    const std::chrono::hh_mm_ss clock(china - day);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                  static_cast<int>(clock.hours().count()),
                   static_cast<int>(clock.minutes().count()),
                   static_cast<int>(clock.seconds().count()));
     return text;
@@ -123,9 +127,16 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& clie
     connect(proxyCount_, &QLineEdit::textChanged, this, &GrabPage::tasksChanged);
     connect(proxyCheck_, &QCheckBox::toggled, this, &GrabPage::tasksChanged);
     host_.Attach(
-        this, {[this](const std::string& line) { AppendLog(line); },
+        this, {[this](const std::string& line) {
+                   // A line may tell of the opening ahead of the tick due at it.
+                   timedStart_->ShowCountdown();
+                   AppendLog(line);
+               },
                [this](std::int64_t count) { ShowAttemptCount(count); },
-               [this] { startButton_->setEnabled(true); },
+               [this] {
+                   startButton_->setEnabled(true);
+                   timedStart_->EndRun();
+               },
                [this](std::uint64_t key, const std::string& text) { ShowTaskStatus(key, text); }});
     PublishGrabControls();
 }
@@ -143,6 +154,10 @@ void GrabPage::AppendLog(const std::string& text) {
     log_->moveCursor(QTextCursor::End);
     log_->insertPlainText(line);
     log_->moveCursor(QTextCursor::End);
+}
+
+void GrabPage::NoteOrderOutcome() {
+    timedStart_->NoteOrderOutcome();
 }
 
 void GrabPage::ShowAttemptCount(std::int64_t count) {
@@ -260,9 +275,18 @@ void GrabPage::OnStartClicked() {
         ShowMessage(this, "服务器时间尚未测得，请稍候再开始定时抢票");
         return;
     }
+    if (plan->justPassed) {
+        // The user may well have meant the opening just gone, not tomorrow's: asked, never
+        // moved a day on in silence.
+        if (!AskToConfirm(this, "开抢时间已过，是否立即开始抢票？")) return;
+        startButton_->setEnabled(false);
+        timedStart_->Arm(*plan->justPassed);
+        engine_.StartGrabbing();
+        return;
+    }
     startButton_->setEnabled(false);
     timedStart_->Arm(plan->opening);
-    AppendLog("定时开抢：将于服务器时间 " + ChinaTimeOfDay(plan->opening) + " 开抢，提前" +
+    AppendLog("定时开抢：将于服务器时间 " + ChinaDateTime(plan->opening) + " 开抢，提前" +
               std::to_string(kTimedStartLead.count()) + "秒启动抢票线程\r\n");
     engine_.StartGrabbingAt(plan->opening, plan->clock);
 }

@@ -44,6 +44,9 @@ class GrabPage final : public QWidget {
     void AppendTask(const QStringList& columns);
     // One log line, ending in CR LF.
     void AppendLog(const std::string& text);
+    // A task's order has ended in the service's hands (bought, or to be checked): a timed
+    // start's opening has come.
+    void NoteOrderOutcome();
 
     // The tasks and proxy controls to keep for the next run.
     SavedGrabList SavedTasks() const;

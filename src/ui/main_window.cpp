@@ -130,6 +130,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     std::string question;
     if (engine_.RunningWorkers() > 0) {
         question = "正在抢票，确定停止抢票并退出吗？";
+    } else if (engine_.TimedStartWaiting()) {
+        question = "定时抢票正在等待开抢，确定取消并退出吗？";
     } else if (unfinishedPage_->ListsOrder()) {
         question = "还有未支付的订单，确定退出吗？";
     }
@@ -153,6 +155,7 @@ void MainWindow::OnPurchaseReported(const PurchaseReport& report) {
     // is looking, and the page that shows the order and its countdown. The notification waits
     // for that page's lookup, which knows the order's own deadline.
     unnotified_.push_back(report);
+    grabPage_->NoteOrderOutcome();
     notifier_->PlayChime();
     QApplication::alert(this);
     raise();

@@ -10,7 +10,7 @@ NoticeText PurchaseNotice(const PurchaseReport& report, const std::string& payme
     // The order's own deadline is the one the 未完成订单 page counts down to; the service's
     // usual 30 minutes are named only when no order could be looked up.
     const QString due =
-        QStringLiteral("请在%1前完成支付").arg(QString::fromStdString(paymentDeadline));
+        QStringLiteral("请在%1（北京时间）前完成支付").arg(QString::fromStdString(paymentDeadline));
     if (report.succeeded) {
         return {QStringLiteral("购票成功"),
                 order + u'\n' +

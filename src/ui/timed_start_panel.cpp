@@ -51,7 +51,9 @@ TimedStartPanel::TimedStartPanel(ServiceClient& client, QWidget* box)
     offsetLabel_ = PlaceLabel(this, "时钟偏差标签", 12, 42, 320, 24, "服务器时差：未测量");
     countdownLabel_ = PlaceLabel(this, "倒计时标签", 12, 72, 320, 24, "距开抢：--:--:--");
     countdownTimer_ = NamedTimer(this, "倒计时钟");
-    countdownTimer_->setInterval(200);
+    countdownTimer_->setSingleShot(true);
+    // A coarse timer may come a few milliseconds early and show a second that has not begun.
+    countdownTimer_->setTimerType(Qt::PreciseTimer);
     connect(countdownTimer_, &QTimer::timeout, this, &TimedStartPanel::OnCountdownTick);
     connect(timedCheck_, &QCheckBox::toggled, this, &TimedStartPanel::OnTimedStartToggled);
     connect(openingTime_, &QTimeEdit::timeChanged, this, &TimedStartPanel::OnCountdownTick);
@@ -64,30 +66,44 @@ bool TimedStartPanel::TimedStartOn() const {
 std::optional<TimedStartPanel::Plan> TimedStartPanel::NextPlan() const {
     if (!clock_) return std::nullopt;
     const seconds timeOfDay(openingTime_->time().msecsSinceStartOfDay() / 1000);
-    return Plan{NextOpening(timeOfDay, ServiceTime(*clock_)), *clock_};
+    const auto serviceNow = ServiceTime(*clock_);
+    return Plan{NextOpening(timeOfDay, serviceNow), *clock_,
+                JustPassedOpening(timeOfDay, serviceNow)};
 }
 
 void TimedStartPanel::Arm(system_clock::time_point opening) {
     armed_ = opening;
+    opened_ = false;
     openingTime_->setEnabled(false);
     timedCheck_->setEnabled(false);
     OnCountdownTick();
 }
 
 void TimedStartPanel::Disarm() {
+    opened_ = false;
+    EndRun();
+}
+
+void TimedStartPanel::EndRun() {
     armed_.reset();
     openingTime_->setEnabled(true);
     timedCheck_->setEnabled(true);
     OnCountdownTick();
 }
 
+void TimedStartPanel::NoteOrderOutcome() {
+    if (!armed_) return;
+    opened_ = true;
+    OnCountdownTick();
+}
+
 void TimedStartPanel::OnTimedStartToggled(bool on) {
     if (!on) {
+        opened_ = false;
         countdownTimer_->stop();
         countdownLabel_->setText(QString::fromUtf8("距开抢：--:--:--"));
         return;
     }
-    countdownTimer_->start();
     OnCountdownTick();
     // Measured anew on every tick of the box: the machine's clock may have been set meanwhile.
     if (measuring_) return;
@@ -123,6 +139,11 @@ void TimedStartPanel::ShowOffset() {
 }
 
 void TimedStartPanel::OnCountdownTick() {
+    ShowCountdown();
+    ScheduleTick();
+}
+
+void TimedStartPanel::ShowCountdown() {
     if (!timedCheck_->isChecked()) return;
     const std::optional<Plan> plan = NextPlan();
     if (!plan) {
@@ -131,12 +152,27 @@ void TimedStartPanel::OnCountdownTick() {
     }
     const auto opening = armed_.value_or(plan->opening);
     const auto left = duration_cast<milliseconds>(opening - ServiceTime(plan->clock));
-    if (left <= milliseconds(0)) {
+    // Once the armed opening has come it stays come, even if the clock is read again.
+    if (armed_ && left <= milliseconds(0)) opened_ = true;
+    if (opened_ || left <= milliseconds(0)) {
         countdownLabel_->setText(QString::fromUtf8("已开抢"));
         return;
     }
     countdownLabel_->setText(QString::fromUtf8("距开抢：") + CountdownText(left) +
                              QString::fromUtf8(armed_ ? "（已启动）" : ""));
+}
+
+void TimedStartPanel::ScheduleTick() {
+    if (!timedCheck_->isChecked() || !clock_ || opened_) {
+        countdownTimer_->stop();
+        return;
+    }
+    // The label shows whole seconds left, so it changes exactly as a second of the service's
+    // clock begins: at the opening itself, not up to a tick later.
+    const auto serviceNow = ServiceTime(*clock_);
+    const auto untilNextSecond =
+        ceil<milliseconds>(floor<seconds>(serviceNow) + seconds(1) - serviceNow);
+    countdownTimer_->start(static_cast<int>(untilNextSecond.count()));
 }
 
 }  // namespace railgrab

@@ -104,7 +104,7 @@ void PurchaseNoticeTest::initTestCase() {
                {QStringLiteral("--session"), QStringLiteral("--nofork"),
                 QStringLiteral("--print-address")});
     QVERIFY(bus_.waitForStarted(10000));
-    QTRY_VERIFY_WITH_TIMEOUT(bus_.canReadLine(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(bus_.canReadLine(), kPatienceMs);
     busAddress_ = bus_.readLine().trimmed();
     QVERIFY(!busAddress_.isEmpty());
     QDBusConnection service =
@@ -174,14 +174,14 @@ void PurchaseNoticeTest::purchaseIsNotifiedWithItsOrdersDeadline() {
     SetUpTask(*program);
     Buy(window);
 
-    QTRY_COMPARE_WITH_TIMEOUT(Received().size(), std::size_t{1}, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(Received().size(), std::size_t{1}, kPatienceMs);
     const Notification notice = Received().front();
     QCOMPARE(notice.appName, QStringLiteral("railgrab"));
     QCOMPARE(notice.summary, QStringLiteral("购票成功"));
     const nlohmann::json orders = sim_->Orders();
     QCOMPARE(orders.size(), std::size_t{1});
     const QString due =
-        lookupAnswers ? QStringLiteral("请在%1前完成支付")
+        lookupAnswers ? QStringLiteral("请在%1（北京时间）前完成支付")
                             .arg(QString::fromStdString(orders[0]["loseTime"].get<std::string>()))
                       : QStringLiteral("请在30分钟内完成支付");
     QCOMPARE(notice.body, QStringLiteral("车次：G1  日期：") +
@@ -192,12 +192,13 @@ void PurchaseNoticeTest::purchaseIsNotifiedWithItsOrdersDeadline() {
     QCOMPARE(Control<QTabWidget>(window, "高级选择夹1")->currentIndex(), 2);
     if (lookupAnswers) {
         auto* orderList = Control<QTreeWidget>(window, "超级列表框3");
-        QTRY_COMPARE_WITH_TIMEOUT(orderList->topLevelItemCount(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(orderList->topLevelItemCount(), 1, kPatienceMs);
         QCOMPARE(orderList->topLevelItem(0)->text(2), QStringLiteral("G1"));
         QCOMPARE(orderList->topLevelItem(0)->text(5), QStringLiteral("李秀英"));
-        QTRY_VERIFY_WITH_TIMEOUT(Control<QTimer>(window, "时钟2")->isActive(), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(Control<QTimer>(window, "时钟2")->isActive(), kPatienceMs);
         QTRY_VERIFY_WITH_TIMEOUT(
-            Control<QLabel>(window, "标签1")->text().startsWith(QStringLiteral("24分")), 5000);
+            Control<QLabel>(window, "标签1")->text().startsWith(QStringLiteral("24分")),
+            kPatienceMs);
     }
 
     // The chime is the bundled one, a real WAV.
@@ -224,20 +225,20 @@ void PurchaseNoticeTest::countdownTurnsRedInItsLastFiveMinutes() {
     const auto red = [countdown] {
         return countdown->styleSheet().contains(QStringLiteral("red"));
     };
-    QTRY_COMPARE_WITH_TIMEOUT(orderList->topLevelItemCount(), 1, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(countdown->text().startsWith(QStringLiteral("29分")), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(orderList->topLevelItemCount(), 1, kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(countdown->text().startsWith(QStringLiteral("29分")), kPatienceMs);
     QVERIFY(!red());
 
     ahead->store(std::chrono::seconds(26 * 60));
     const QRegularExpression lastMinutes(QStringLiteral("^[0-4]分[0-9]+秒$"));
-    QTRY_VERIFY_WITH_TIMEOUT(lastMinutes.match(countdown->text()).hasMatch(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(lastMinutes.match(countdown->text()).hasMatch(), kPatienceMs);
     QVERIFY(red());
 
     // The user cancels it: the label is reset, and the next order starts in the usual colour.
     ahead->store(std::chrono::seconds(0));
     orderList->setCurrentItem(orderList->topLevelItem(0));
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮7"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(orderList->topLevelItemCount(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(orderList->topLevelItemCount(), 0, kPatienceMs);
     QCOMPARE(countdown->text(), QStringLiteral("0秒"));
     QVERIFY(!red());
     QCOMPARE(TakeMessages().size(), std::size_t{1});  // 取消成功
@@ -245,10 +246,10 @@ void PurchaseNoticeTest::countdownTurnsRedInItsLastFiveMinutes() {
     // The cancelled seat is back: a new grab buys it again.
     auto* start = Control<QPushButton>(window, "超级按钮5");
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮6"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), kPatienceMs);
     QTest::mouseClick(start, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(orderList->topLevelItemCount(), 1, 60000);
-    QTRY_VERIFY_WITH_TIMEOUT(countdown->text().startsWith(QStringLiteral("29分")), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(orderList->topLevelItemCount(), 1, kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(countdown->text().startsWith(QStringLiteral("29分")), kPatienceMs);
     QVERIFY(!red());
 }
 
@@ -258,7 +259,7 @@ void PurchaseNoticeTest::withoutABusTheWindowStillShowsTheOrder() {
     SetUpTask(*program);
     Buy(window);
     auto* orderList = Control<QTreeWidget>(window, "超级列表框3");
-    QTRY_COMPARE_WITH_TIMEOUT(orderList->topLevelItemCount(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(orderList->topLevelItemCount(), 1, kPatienceMs);
     QCOMPARE(Control<QTabWidget>(window, "高级选择夹1")->currentIndex(), 2);
     QVERIFY(Received().empty());
     QVERIFY(TakeMessages().empty());
@@ -284,7 +285,8 @@ void PurchaseNoticeTest::lapsedLoginIsToldOnceAndANewLoginBuys() {
     QVERIFY(Control<QCheckBox>(window, "选择框1")->isChecked());
     auto* log = Control<QPlainTextEdit>(window, "编辑框5");
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("抢票开始！")), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("抢票开始！")),
+                             kPatienceMs);
 
     QCOMPARE(sim_->EndSessions(kUiUser), 1);
     sim_->SetSeats("G1", UiTravelDateText(), "二等座", 5);
@@ -296,10 +298,11 @@ void PurchaseNoticeTest::lapsedLoginIsToldOnceAndANewLoginBuys() {
         return n;
     };
     // Several order attempts of several workers meet the lapsed login...
-    QTRY_VERIFY_WITH_TIMEOUT(refusedChecks() >= 8, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(refusedChecks() >= 8, kPatienceMs);
+    // The line comes through the window's queue after the service's refusals: waited for.
     const QString lapsed = QStringLiteral("登录已失效，请重新登录");
-    QCOMPARE(Count(log->toPlainText(), lapsed), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(Received().size(), std::size_t{1}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(Count(log->toPlainText(), lapsed), 1, kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(Received().size(), std::size_t{1}, kPatienceMs);
     QCOMPARE(Received().front().summary, lapsed);
     for (const char* control : {"编辑框1", "编辑框2", "超级按钮1"}) {
         QVERIFY2(Control<QWidget>(window, control)->isEnabled(), control);
@@ -309,10 +312,11 @@ void PurchaseNoticeTest::lapsedLoginIsToldOnceAndANewLoginBuys() {
     QVERIFY(sim_->Orders().empty());
 
     LogInThroughWindow(*program);
-    QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("购票成功!日期：")), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("购票成功!日期：")),
+                             kPatienceMs);
     QCOMPARE(Count(log->toPlainText(), lapsed), 1);
     QCOMPARE(sim_->Orders().size(), std::size_t{1});
-    QTRY_COMPARE_WITH_TIMEOUT(Received().size(), std::size_t{2}, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(Received().size(), std::size_t{2}, kPatienceMs);
     QCOMPARE(Received().back().summary, QStringLiteral("购票成功"));
     QVERIFY(TakeMessages().empty());
 }

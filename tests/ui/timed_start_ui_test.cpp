@@ -15,10 +15,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "app/program.h"
 #include "china_time.h"
+#include "ui/message_box.h"
 #include "ui/order_setup_window.h"
 #include "ui_scenario.h"
 
@@ -28,11 +31,24 @@ using namespace std::chrono_literals;
 
 namespace {
 
+using std::chrono::system_clock;
+
 // The service's clock runs this far behind this machine's.
 constexpr std::chrono::milliseconds kServiceOffset{-40'000};
-// The opening lies this far ahead on the service's clock when the test begins: time for the
-// login, the query and the set-up, and then some for the countdown to run.
-constexpr std::chrono::seconds kOpensIn{60};
+// The opening is set this far ahead on the service's clock once the login, the query, the task
+// and the clock's measurement are done, however long they took: the click comes at once, well
+// before the launch 30 s ahead of the opening.
+constexpr std::chrono::seconds kOpensIn{45};
+
+system_clock::time_point ServiceNow() {
+    return system_clock::now() + kServiceOffset;
+}
+
+// The time of day of a moment of the service's clock, China time, as the time box takes it.
+QTime ChinaTimeOfDay(system_clock::time_point t) {
+    return QTime::fromString(QString::fromStdString(railsim::ChinaDateTime(t)).right(8),
+                             QStringLiteral("HH:mm:ss"));
+}
 
 void AddG1Task(MainWindow* window) {
     auto* grid = Control<QTableWidget>(window, "高级表格1");
@@ -41,14 +57,15 @@ void AddG1Task(MainWindow* window) {
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
     OrderSetupWindow* setup = nullptr;
-    QTRY_VERIFY((setup = window->findChild<OrderSetupWindow*>()) != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT((setup = window->findChild<OrderSetupWindow*>()) != nullptr,
+                             kPatienceMs);
     auto* passengers = Control<QComboBox>(setup, "组合框1");
     passengers->setCurrentIndex(1);
     emit passengers->activated(1);
     Control<QComboBox>(setup, "组合框2")->setCurrentIndex(0);
     QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
     QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
-    QTRY_VERIFY(window->findChild<OrderSetupWindow*>() == nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT(window->findChild<OrderSetupWindow*>() == nullptr, kPatienceMs);
 }
 
 }  // namespace
@@ -64,15 +81,11 @@ class TimedStartUiTest : public QObject {
   private:
     QTemporaryDir stateDir_;
     std::unique_ptr<railsim::Simulator> sim_;
-    std::chrono::system_clock::time_point opening_;
 };
 
 void TimedStartUiTest::initTestCase() {
-    opening_ = std::chrono::ceil<std::chrono::seconds>(std::chrono::system_clock::now() +
-                                                       kServiceOffset + kOpensIn);
     railsim::Scenario scenario = UiScenario();
     scenario.clockOffsetMs = static_cast<int>(kServiceOffset.count());
-    scenario.openings = {{"G1", UiTravelDateText(), "二等座", 5, railsim::ChinaDateTime(opening_)}};
     sim_ = StartUiSimulator(stateDir_, std::move(scenario));
 }
 
@@ -92,42 +105,91 @@ void TimedStartUiTest::startWaitsForTheOpeningAndBuys() {
     AddG1Task(window);
 
     // Ticking the box measures the service's clock: 40 s behind, within what the method allows.
-    const QString china = QString::fromStdString(railsim::ChinaDateTime(opening_));
-    openingTime->setTime(QTime::fromString(china.right(8), QStringLiteral("HH:mm:ss")));
     QTest::mouseClick(timed, Qt::LeftButton);
     QCOMPARE(offset->text(), QStringLiteral("服务器时差：测量中…"));
     const QRegularExpression reading(
         QStringLiteral("服务器时差：([+-][0-9]+\\.[0-9]{3}) 秒（±([0-9]+) 毫秒）"));
-    QTRY_VERIFY_WITH_TIMEOUT(reading.match(offset->text()).hasMatch(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(reading.match(offset->text()).hasMatch(), kPatienceMs);
     const QRegularExpressionMatch match = reading.match(offset->text());
     const double errorMs = std::abs(match.captured(1).toDouble() * 1000.0 + 40'000.0);
     QVERIFY2(errorMs <= match.captured(2).toDouble() + 1.0, qPrintable(offset->text()));
 
-    // The countdown runs to the opening on the service's clock, before and after the start.
-    QTRY_VERIFY(countdown->text().startsWith(QStringLiteral("距开抢：00:00:")));
     auto* log = Control<QPlainTextEdit>(window, "编辑框5");
     auto* start = Control<QPushButton>(window, "超级按钮5");
+    auto* stop = Control<QPushButton>(window, "超级按钮6");
+    std::vector<std::string> questions;
+    bool answer = false;
+    SetQuestionAnswerForTesting([&](const std::string& question) {
+        questions.push_back(question);
+        return answer;
+    });
+
+    // An opening ten minutes gone is not moved to tomorrow in silence: the user is asked, and
+    // a no leaves everything as it was.
+    openingTime->setTime(ChinaTimeOfDay(ServiceNow() - std::chrono::minutes(10)));
+    QVERIFY(countdown->text().startsWith(QStringLiteral("距开抢：23:")));
+    const QString logBefore = log->toPlainText();
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(questions, std::vector<std::string>{"开抢时间已过，是否立即开始抢票？"});
+    QVERIFY(start->isEnabled());
+    QVERIFY(timed->isEnabled() && openingTime->isEnabled());
+    QVERIFY(countdown->text().startsWith(QStringLiteral("距开抢：23:")));
+    QCOMPARE(log->toPlainText(), logBefore);
+    QVERIFY(!program->engine->TimedStartWaiting());
+    QCOMPARE(program->engine->RunningWorkers(), 0);
+    // A yes starts grabbing at once.
+    answer = true;
+    QTest::mouseClick(start, Qt::LeftButton);
+    QCOMPARE(questions.size(), std::size_t{2});
+    QVERIFY(!start->isEnabled());
+    QCOMPARE(countdown->text(), QStringLiteral("已开抢"));
+    QVERIFY(!program->engine->TimedStartWaiting());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        log->toPlainText().contains(QStringLiteral("抢票开始！抢票线程：1  IP代理线程0")),
+        kPatienceMs);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 0, kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), kPatienceMs);
+    QVERIFY(timed->isEnabled());
+    questions.clear();
+
+    // G1's 二等座 goes on sale at the opening, on the service's clock.
+    const system_clock::time_point serviceNow = ServiceNow();
+    const system_clock::time_point opening =
+        std::chrono::ceil<std::chrono::seconds>(serviceNow + kOpensIn);
+    sim_->SetSeats("G1", UiTravelDateText(), "二等座", 5,
+                   std::chrono::ceil<std::chrono::milliseconds>(opening - serviceNow));
+    openingTime->setTime(ChinaTimeOfDay(opening));
+
+    // The countdown runs to the opening on the service's clock, before and after the start.
+    QTRY_VERIFY_WITH_TIMEOUT(countdown->text().startsWith(QStringLiteral("距开抢：00:00:")),
+                             kPatienceMs);
     const std::int64_t clickedUs = std::chrono::duration_cast<std::chrono::microseconds>(
                                        std::chrono::steady_clock::now().time_since_epoch())
                                        .count();
     QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(questions.empty());
     QVERIFY(!start->isEnabled());
+    // The log names the opening's date as well as its time.
     QVERIFY(log->toPlainText().contains(QStringLiteral("定时开抢：将于服务器时间 ") +
-                                        china.right(8) + QStringLiteral(" 开抢")));
-    QTRY_VERIFY(countdown->text().endsWith(QStringLiteral("（已启动）")));
+                                        QString::fromStdString(railsim::ChinaDateTime(opening)) +
+                                        QStringLiteral(" 开抢")));
+    QTRY_VERIFY_WITH_TIMEOUT(countdown->text().endsWith(QStringLiteral("（已启动）")), kPatienceMs);
     QVERIFY(!timed->isEnabled());
     SaveShot(window, "ui-timed-start");
 
-    // The workers start 30 s ahead, buy after the opening, and the countdown has run out.
-    QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("购票成功!")), 120000);
-    QCOMPARE(countdown->text(), QStringLiteral("已开抢"));
+    // The workers start 30 s ahead and buy after the opening. The countdown has run out by
+    // then; the label and the log line are two events of the window's queue, so the test waits
+    // for both.
+    QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("购票成功!")), kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(countdown->text(), QStringLiteral("已开抢"), kPatienceMs);
     const std::vector<railsim::Event> events = sim_->Events();
     std::int64_t openedUs = -1;
     std::int64_t firstOrderUs = -1;
     std::int64_t firstQueryUs = -1;
     for (const railsim::Event& event : events) {
         if (event.path == "/seats" && openedUs < 0) openedUs = event.timeUs;
-        // The query page's own query came before the click.
+        // The query page's own query and the started-at-once grab came before the click.
         if (event.path == "/otn/leftTicket/queryZ" && event.timeUs >= clickedUs &&
             (firstQueryUs < 0 || event.timeUs < firstQueryUs)) {
             firstQueryUs = event.timeUs;
@@ -146,9 +208,24 @@ void TimedStartUiTest::startWaitsForTheOpeningAndBuys() {
              qPrintable(QString::number((openedUs - firstQueryUs) / 1000) +
                         QStringLiteral(" ms before the opening")));
     QVERIFY(TakeMessages().empty());
-    QTest::mouseClick(Control<QPushButton>(window, "超级按钮6"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 0, 10000);
+    QTest::mouseClick(stop, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 0, kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), kPatienceMs);
     QVERIFY(timed->isEnabled());
+
+    // Closing while a timed start waits asks first; a no keeps the window and the wait.
+    openingTime->setTime(ChinaTimeOfDay(ServiceNow() + std::chrono::hours(2)));
+    QTest::mouseClick(start, Qt::LeftButton);
+    QVERIFY(program->engine->TimedStartWaiting());
+    answer = false;
+    QVERIFY(!window->close());
+    QCOMPARE(questions, std::vector<std::string>{"定时抢票正在等待开抢，确定取消并退出吗？"});
+    QVERIFY(window->isVisible());
+    QVERIFY(program->engine->TimedStartWaiting());
+    answer = true;
+    QVERIFY(window->close());
+    QVERIFY(!window->isVisible());
+    SetQuestionAnswerForTesting({});
 }
 
 int main(int argc, char** argv) {

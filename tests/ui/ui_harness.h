@@ -17,6 +17,14 @@
 
 namespace railgrab::testing {
 
+// How long a UI test waits for anything that comes in its own time (an answer of the service,
+// a worker's line, a pool thread's delivery): generous, so that a slow or loaded machine makes
+// a test slower, never red. A wait that is met ends at once.
+inline constexpr int kPatienceMs = 120000;
+// The start-up cover's tick in the tests: the cover gives the proxy list eleven ticks to
+// arrive, and a loaded machine may need a few seconds for that.
+inline constexpr int kTestStartupTickMs = 300;
+
 struct ProgramUnderTest {
     std::shared_ptr<ServiceClient> client;
     std::shared_ptr<WindowGrabHost> host;
