@@ -29,8 +29,10 @@ std::vector<std::string> OrderPaths(const std::vector<railsim::Event>& events) {
 TEST_F(GrabEngineTest, PollsUntilSeatsAreReleasedThenOrders) {
     Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
     scene_->Sim().ClearEvents();
-    scene_->SetSeats("G1", "二等座", 5, 1500ms);
     Launch({scene_->TaskRow("G1", "二等座| ,")});
+    // Released once the worker has seen the class sold out, however long its start took.
+    ASSERT_TRUE(WaitUntil([&] { return !EventsOf(Events(), kQuery).empty(); }));
+    scene_->SetSeats("G1", "二等座", 5);
 
     ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
     const std::vector<railsim::Event> events = Events();

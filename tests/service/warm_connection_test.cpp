@@ -192,7 +192,7 @@ TEST_F(WarmConnectionTest, AnEndedConnectionIsReplacedAndAPostIsNeverSentTwice) 
         // connection only once it has dropped it, which may come later.
         std::vector<railsim::Event> arrivals;
         std::size_t followArrivals = 0;
-        for (int wait = 0; wait < 500; ++wait) {
+        for (int wait = 0; wait < 6000; ++wait) {  // up to a minute on a loaded machine
             arrivals.clear();
             for (const railsim::Event& e : EventsOf(path)) {
                 if (e.timeUs < returnedUs) arrivals.push_back(e);

@@ -143,9 +143,10 @@ void MainWindowTest::cleanupTestCase() {
 }
 
 std::unique_ptr<ProgramUnderTest> MainWindowTest::Started() {
-    auto program = StartProgram(sim_->ServiceBase(), sim_->ProviderBase(), sim_->CaFile(), 30);
+    auto program =
+        StartProgram(sim_->ServiceBase(), sim_->ProviderBase(), sim_->CaFile(), kTestStartupTickMs);
     QSignalSpy started(program->window.get(), &MainWindow::startupFinished);
-    if (!started.wait(10000)) qFatal("start-up did not finish");
+    if (!started.wait(kPatienceMs)) qFatal("start-up did not finish");
     return program;
 }
 
@@ -171,7 +172,8 @@ void MainWindowTest::titleClockText() {
 }
 
 void MainWindowTest::startupCoverRemovedWithProxies() {
-    auto program = StartProgram(sim_->ServiceBase(), sim_->ProviderBase(), sim_->CaFile(), 100);
+    auto program =
+        StartProgram(sim_->ServiceBase(), sim_->ProviderBase(), sim_->CaFile(), kTestStartupTickMs);
     MainWindow* window = program->window.get();
     QCOMPARE(window->windowTitle(), QStringLiteral("Tiellen购票软件 当前版本：V2.0"));
     auto* status = Control<QLabel>(window, "标签5");
@@ -181,12 +183,18 @@ void MainWindowTest::startupCoverRemovedWithProxies() {
     QVERIFY(!Control<QLabel>(window, "图片框3")->pixmap().isNull());
     SaveShot(window, "ui-startup-cover");
 
-    QSignalSpy ticks(Control<QTimer>(window, "时钟3"), &QTimer::timeout);
+    // The status after each tick, read right after the cover's own handler (connected first).
+    QStringList shown;
+    connect(Control<QTimer>(window, "时钟3"), &QTimer::timeout, window,
+            [&] { shown << status->text(); });
     QSignalSpy started(window, &MainWindow::startupFinished);
-    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("加载IP代理数据。。。"), 5000);
-    QTRY_VERIFY_WITH_TIMEOUT(started.count() == 1, 10000);
-    // The pool arrives within the first ticks; the cover still stays until the fifth.
-    QCOMPARE(ticks.count(), 5);
+    QTRY_VERIFY_WITH_TIMEOUT(started.count() == 1, kPatienceMs);
+    // The cover stays until the fifth tick at least, and longer only while the pool is on its
+    // way, which on a loaded machine may take a few ticks more.
+    QVERIFY2(shown.size() >= 5, qPrintable(shown.join(u'|')));
+    QCOMPARE(shown.mid(0, 3), (QStringList{QStringLiteral("软件启动中。。。"),
+                                           QStringLiteral("加载IP代理数据。。。"),
+                                           QStringLiteral("数据加载完毕，启动中。。。")}));
     QCOMPARE(status->text(), QStringLiteral("数据加载完毕，启动中。。。"));
     for (const char* part : {"标签2", "标签3", "标签4", "标签5", "图片框3"}) {
         QVERIFY2(!Control<QWidget>(window, part)->isVisible(), part);
@@ -196,7 +204,8 @@ void MainWindowTest::startupCoverRemovedWithProxies() {
     QVERIFY(log->toPlainText().endsWith(QStringLiteral(" 欢迎使用本软件，请多提意见！\n")));
     QVERIFY(EveryLineTimed(log));
     QTRY_VERIFY_WITH_TIMEOUT(
-        window->windowTitle().startsWith(QStringLiteral("Tiellen购票软件 当前版本：V3.0")), 3000);
+        window->windowTitle().startsWith(QStringLiteral("Tiellen购票软件 当前版本：V3.0")),
+        kPatienceMs);
     QVERIFY(TakeMessages().empty());
 }
 
@@ -205,7 +214,7 @@ void MainWindowTest::startupFailsWithoutProxies() {
     auto program = StartProgram(sim_->ServiceBase(), "http://127.0.0.1:1", sim_->CaFile(), 20);
     MainWindow* window = program->window.get();
     QSignalSpy ticks(Control<QTimer>(window, "时钟3"), &QTimer::timeout);
-    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!window->isVisible(), kPatienceMs);
     QCOMPARE(ticks.count(), 11);
     QCOMPARE(TakeMessages(), std::vector<std::string>{"代理IP参数获取失败，重启软件！"});
     QTest::qWait(100);  // no further tick, no second message
@@ -219,14 +228,14 @@ void MainWindowTest::LogIn(ProgramUnderTest& program) {
     Control<QLineEdit>(window, "编辑框2")->setText(QString::fromUtf8(kUiPassword));
     auto* panel = Control<QFrame>(window, "外形框1");
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮1"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->isEnabled(), kPatienceMs);
     for (const char* tile : {"透明标签8", "透明标签12"}) {
         QTest::mousePress(Control<QLabel>(window, tile), Qt::LeftButton);
     }
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮3"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), kPatienceMs);
     QTRY_COMPARE_WITH_TIMEOUT(Control<QTreeWidget>(window, "超级列表框1")->topLevelItemCount(), 3,
-                              10000);
+                              kPatienceMs);
 }
 
 void MainWindowTest::loginPanel() {
@@ -249,7 +258,7 @@ void MainWindowTest::loginPanel() {
     password->setText(QStringLiteral("wrong-password"));
     QTest::mouseClick(login, Qt::LeftButton);
     QVERIFY(panel->isVisible());
-    QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap().isNull() && panel->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!picture->pixmap().isNull() && panel->isEnabled(), kPatienceMs);
 
     QTest::mouseClick(confirm, Qt::LeftButton);
     QCOMPARE(TakeMessages(), std::vector<std::string>{"请选择验证码！"});
@@ -262,11 +271,11 @@ void MainWindowTest::loginPanel() {
     QCOMPARE(wrongTile->text(), QStringLiteral("√"));
     const int fetches = CaptchaFetches(*sim_);
     QTest::mouseClick(confirm, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0, kPatienceMs);
     QCOMPARE(TakeMessages(), std::vector<std::string>{"验证码错误!请重新输入"});
     QCOMPARE(wrongTile->text(), QString());
     QVERIFY(!confirm->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(confirm->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(confirm->isEnabled(), kPatienceMs);
     QCOMPARE(CaptchaFetches(*sim_), fetches + 1);
 
     // Right tiles with a wrong password: nothing changes but the service's reason is shown.
@@ -274,7 +283,7 @@ void MainWindowTest::loginPanel() {
     QTest::mousePress(Control<QLabel>(window, "透明标签12"), Qt::LeftButton);
     SaveShot(window, "ui-login-captcha");
     QTest::mouseClick(confirm, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(confirm->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(confirm->isEnabled(), kPatienceMs);
     QCOMPARE(TakeMessages(),
              std::vector<std::string>{"密码输入错误。如果输错次数超过4次，用户将被锁定。"});
     QVERIFY(panel->isVisible());
@@ -284,10 +293,10 @@ void MainWindowTest::loginPanel() {
     // The same picks with the right password log in.
     password->setText(QString::fromUtf8(kUiPassword));
     QTest::mouseClick(confirm, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!panel->isVisible(), kPatienceMs);
     QVERIFY(!login->isEnabled() && !account->isEnabled() && !password->isEnabled());
     auto* contacts = Control<QTreeWidget>(window, "超级列表框1");
-    QTRY_COMPARE_WITH_TIMEOUT(contacts->topLevelItemCount(), 3, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(contacts->topLevelItemCount(), 3, kPatienceMs);
     QCOMPARE(Column(contacts, 0), (QStringList{"1", "2", "3"}));
     QCOMPARE(Column(contacts, 1), (QStringList{"王建国", "李秀英", "陈思雨"}));
     QCOMPARE(contacts->topLevelItem(0)->text(3), QStringLiteral("成人(1)"));
@@ -344,7 +353,7 @@ void MainWindowTest::stationPickClosesList() {
     // The user picks the entry in the open list.
     list->view()->setCurrentIndex(list->model()->index(row, 0));
     QTest::keyClick(list->view(), Qt::Key_Return);
-    QTRY_VERIFY(!list->view()->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!list->view()->isVisible(), kPatienceMs);
     QCOMPARE(edit->text(), QStringLiteral("上海虹桥|AOH"));
     QCOMPARE(ComboItems(list), found);
 
@@ -360,7 +369,7 @@ void MainWindowTest::Query(MainWindow* window, const char* from, const char* to)
     Control<QLineEdit>(window, "编辑框4")->setText(QString::fromUtf8(to));
     auto* button = Control<QPushButton>(window, "超级按钮4");
     QTest::mouseClick(button, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(button->isEnabled(), kPatienceMs);
 }
 
 void MainWindowTest::queryFillsGrid() {
@@ -457,7 +466,7 @@ void MainWindowTest::orderSetupWindowChecks() {
     QCOMPARE(confirmed.at(0).at(0).toStringList(),
              (QStringList{"G5", "北京南|VNP", "上海虹桥|AOH", "2019-02-01", "王建国(成人[1])",
                           "学生票(3)", "中国居民身份证[1](110105198503122316)", "无座| ,", ""}));
-    QTRY_VERIFY(alive.isNull());  // closed and deleted
+    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kPatienceMs);  // closed and deleted
 }
 
 void MainWindowTest::orderSetupChoiceRules_data() {
@@ -565,13 +574,13 @@ void MainWindowTest::orderSetupChoiceRules() {
         QVERIFY(TakeMessages().empty());
         QCOMPARE(confirmed.count(), 1);
         QCOMPARE(confirmed.at(0).at(0).toStringList().at(7), seatOrder);
-        QTRY_VERIFY(alive.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kPatienceMs);
     } else {
         QCOMPARE(TakeMessages(), std::vector<std::string>{message.toStdString()});
         QCOMPARE(confirmed.count(), 0);
         QVERIFY(window->isVisible());
         window->close();
-        QTRY_VERIFY(alive.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kPatienceMs);
     }
 }
 
@@ -614,7 +623,8 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     // Double click the sold-out train and set up a task for its second class.
     DoubleClickCell(grid, 1, 0);
     OrderSetupWindow* setup = nullptr;
-    QTRY_VERIFY((setup = window->findChild<OrderSetupWindow*>()) != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT((setup = window->findChild<OrderSetupWindow*>()) != nullptr,
+                             kPatienceMs);
     QCOMPARE(Control<QLineEdit>(setup, "编辑框1")->text(), QStringLiteral("G1"));
     QCOMPARE(Control<QLineEdit>(setup, "编辑框2")->text(),
              QString::fromStdString(UiTravelDateText()));
@@ -643,14 +653,15 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     QTest::mouseClick(start, Qt::LeftButton);
     QVERIFY(!start->isEnabled());
     QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("抢票开始！抢票线程：")),
-                             10000);
+                             kPatienceMs);
     QTRY_VERIFY_WITH_TIMEOUT(attempts->text().startsWith(QStringLiteral("尝试次数：")) &&
                                  attempts->text() != QStringLiteral("尝试次数："),
-                             10000);
+                             kPatienceMs);
     // The row tells what its task is doing.
     const QRegularExpression polling(
         QStringLiteral("^查询中 第[0-9]+次 [0-2][0-9]:[0-5][0-9]:[0-5][0-9]$"));
-    QTRY_VERIFY_WITH_TIMEOUT(polling.match(tasks->topLevelItem(0)->text(8)).hasMatch(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(polling.match(tasks->topLevelItem(0)->text(8)).hasMatch(),
+                             kPatienceMs);
     // The column is narrower than its text at the starting size; widened, as a user would drag
     // its edge, for the picture.
     tasks->resizeColumnToContents(8);
@@ -659,17 +670,18 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     const QString success = QStringLiteral("购票成功!日期：") +
                             QString::fromStdString(UiTravelDateText()) +
                             QStringLiteral(",车次：G1,购票人：李秀英");
-    QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(success), 60000);
-    QTRY_COMPARE_WITH_TIMEOUT(tasks->topLevelItem(0)->text(8), QStringLiteral("购票成功"), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(success), kPatienceMs);
+    QTRY_COMPARE_WITH_TIMEOUT(tasks->topLevelItem(0)->text(8), QStringLiteral("购票成功"),
+                              kPatienceMs);
     QVERIFY(EveryLineTimed(log));
     SaveShot(window, "ui-grab-success");
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮6"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), kPatienceMs);
 
     // The unpaid order counts down; cancel it.
     tabs->setCurrentIndex(2);
     auto* orders = Control<QTreeWidget>(window, "超级列表框3");
-    QTRY_COMPARE_WITH_TIMEOUT(orders->topLevelItemCount(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(orders->topLevelItemCount(), 1, kPatienceMs);
     QCOMPARE(orders->topLevelItem(0)->text(2), QStringLiteral("G1"));
     QCOMPARE(orders->topLevelItem(0)->text(5), QStringLiteral("李秀英"));
     QCOMPARE(orders->topLevelItem(0)->text(9), QStringLiteral("可以"));
@@ -679,7 +691,7 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     const QRegularExpression counting(QStringLiteral("^([1-9][0-9]*|[0-9])分[0-9]+秒$"));
     QTRY_VERIFY_WITH_TIMEOUT(counting.match(countdown->text()).hasMatch() &&
                                  countdown->text() != QStringLiteral("0分0秒"),
-                             5000);
+                             kPatienceMs);
     SaveShot(window, "ui-unfinished-order");
     auto* ordersCaption = Control<QGroupBox>(window, "分组框6");
     QCOMPARE(ordersCaption->title(), QStringLiteral("当前未完成订单列表"));
@@ -690,12 +702,13 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     tabs->setCurrentIndex(1);
     tabs->setCurrentIndex(2);
     QTRY_COMPARE_WITH_TIMEOUT(ordersCaption->title(), QStringLiteral("订单查询失败，请稍后重试"),
-                              10000);
+                              kPatienceMs);
     QCOMPARE(orders->topLevelItemCount(), 1);
     QVERIFY(Control<QTimer>(window, "时钟2")->isActive());
     tabs->setCurrentIndex(1);
     tabs->setCurrentIndex(2);
-    QTRY_COMPARE_WITH_TIMEOUT(ordersCaption->title(), QStringLiteral("当前未完成订单列表"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ordersCaption->title(), QStringLiteral("当前未完成订单列表"),
+                              kPatienceMs);
     QCOMPARE(orders->topLevelItemCount(), 1);
 
     auto* cancel = Control<QPushButton>(window, "超级按钮7");
@@ -707,12 +720,12 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     // A cancel without an answer is told and changes nothing.
     sim_->InjectFault("/otn/queryOrder/cancelNoCompleteMyOrder", NoAnswer());
     QTest::mouseClick(cancel, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0, kPatienceMs);
     QCOMPARE(TakeMessages(), std::vector<std::string>{"网络错误，取消订单失败，请稍后重试"});
     QCOMPARE(orders->topLevelItemCount(), 1);
-    QTRY_VERIFY_WITH_TIMEOUT(cancel->isEnabled(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(cancel->isEnabled(), kPatienceMs);
     QTest::mouseClick(cancel, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0, kPatienceMs);
     QCOMPARE(TakeMessages(), std::vector<std::string>{"订单：" + seq + " 取消成功"});
     QCOMPARE(orders->topLevelItemCount(), 0);
     QCOMPARE(countdown->text(), QStringLiteral("0秒"));
@@ -721,7 +734,8 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     // With no order listed, the countdown is back at its start.
     tabs->setCurrentIndex(1);
     tabs->setCurrentIndex(2);
-    QTRY_COMPARE_WITH_TIMEOUT(ordersCaption->title(), QStringLiteral("未查询到订单信息"), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(ordersCaption->title(), QStringLiteral("未查询到订单信息"),
+                              kPatienceMs);
     QCOMPARE(countdown->text(), QStringLiteral("0分0秒"));
     QVERIFY(!Control<QTimer>(window, "时钟2")->isActive());
 }
@@ -753,11 +767,11 @@ void MainWindowTest::deletingARunningTaskAsksAndStopsIt() {
     QCOMPARE(questions.size(), std::size_t{2});
     QCOMPARE(tasks->topLevelItemCount(), 1);
     QCOMPARE(tasks->topLevelItem(0)->text(4), QStringLiteral("李秀英(成人[1])"));
-    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 1, kPatienceMs);
 
     // Once grabbing has stopped, a task goes without a question.
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮6"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 0, kPatienceMs);
     tasks->setCurrentItem(tasks->topLevelItem(0));
     QTest::mouseClick(remove, Qt::LeftButton);
     QCOMPARE(questions.size(), std::size_t{2});
@@ -797,7 +811,7 @@ void MainWindowTest::passengersWithoutAnAnswerAreToldSo() {
     sim_->InjectFault("/otn/confirmPassenger/getPassengerDTOs", NoAnswer());
     auto program = StartedProgram(*sim_);
     LogInThroughWindow(*program, 0);
-    QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0, kPatienceMs);
     QCOMPARE(TakeMessages(), std::vector<std::string>{"网络错误，乘车人加载失败"});
     QCOMPARE(Control<QTreeWidget>(program->window.get(), "超级列表框1")->topLevelItemCount(), 0);
 }

@@ -44,9 +44,9 @@ void BuyG5(ProgramUnderTest& program) {
     AddTaskThroughWindow(window, 3, 1);
     auto* log = Control<QPlainTextEdit>(window, "编辑框5");
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("购票成功!")), 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("购票成功!")), kPatienceMs);
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮6"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(program.engine->RunningWorkers(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(program.engine->RunningWorkers(), 0, kPatienceMs);
 }
 
 }  // namespace
@@ -84,7 +84,7 @@ void OrderHistoryTest::paidOrderMovesToHistory() {
     auto* tabs = Control<QTabWidget>(window, "高级选择夹1");
     tabs->setCurrentIndex(2);
     auto* unfinished = Control<QTreeWidget>(window, "超级列表框3");
-    QTRY_COMPARE_WITH_TIMEOUT(unfinished->topLevelItemCount(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(unfinished->topLevelItemCount(), 1, kPatienceMs);
     const std::string seq = unfinished->topLevelItem(0)->text(0).toStdString();
     QVERIFY(!seq.empty());
 
@@ -126,7 +126,7 @@ void OrderHistoryTest::paidOrderMovesToHistory() {
     // Back in the program: the order has left 未完成订单 and closing no longer asks.
     tabs->setCurrentIndex(0);
     tabs->setCurrentIndex(2);
-    QTRY_COMPARE_WITH_TIMEOUT(unfinished->topLevelItemCount(), 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(unfinished->topLevelItemCount(), 0, kPatienceMs);
 
     tabs->setCurrentIndex(3);
     auto* history = Control<QTreeWidget>(window, "超级列表框4");
@@ -134,7 +134,7 @@ void OrderHistoryTest::paidOrderMovesToHistory() {
     Control<QDateEdit>(window, "日期框3")->setDate(QDate::currentDate().addDays(-1));
     Control<QDateEdit>(window, "日期框4")->setDate(QDate::currentDate().addDays(1));
     QTest::mouseClick(query, Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(history->topLevelItemCount(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(history->topLevelItemCount(), 1, kPatienceMs);
     const QTreeWidgetItem* row = history->topLevelItem(0);
     QCOMPARE(row->text(0).toStdString(), seq);
     QCOMPARE(row->text(2), QStringLiteral("G5"));
@@ -154,7 +154,7 @@ void OrderHistoryTest::paidOrderMovesToHistory() {
     reset.count = 1;
     sim_->InjectFault("/otn/queryOrder/queryMyOrder", reset);
     QTest::mouseClick(query, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0 && query->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(PendingMessages() > 0 && query->isEnabled(), kPatienceMs);
     QCOMPARE(TakeMessages(), std::vector<std::string>{"订单查询失败：网络错误，请稍后重试"});
     QCOMPARE(history->topLevelItemCount(), 1);
 

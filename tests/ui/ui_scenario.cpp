@@ -79,9 +79,10 @@ std::string UiTravelDateText() {
 }
 
 std::unique_ptr<ProgramUnderTest> StartedProgram(const railsim::Simulator& sim) {
-    auto program = StartProgram(sim.ServiceBase(), sim.ProviderBase(), sim.CaFile(), 30);
+    auto program =
+        StartProgram(sim.ServiceBase(), sim.ProviderBase(), sim.CaFile(), kTestStartupTickMs);
     QSignalSpy started(program->window.get(), &MainWindow::startupFinished);
-    if (!started.wait(10000)) qFatal("start-up did not finish");
+    if (!started.wait(kPatienceMs)) qFatal("start-up did not finish");
     return program;
 }
 
@@ -91,7 +92,7 @@ void LogInThroughWindow(ProgramUnderTest& program, int passengers) {
     Control<QLineEdit>(window, "编辑框2")->setText(QString::fromUtf8(kUiPassword));
     auto* panel = Control<QFrame>(window, "外形框1");
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮1"), Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return panel->isVisible() && panel->isEnabled(); }, 10000))
+    if (!QTest::qWaitFor([&] { return panel->isVisible() && panel->isEnabled(); }, kPatienceMs))
         qFatal("the captcha panel did not open");
     for (const char* tile : {"透明标签8", "透明标签12"}) {
         QTest::mousePress(Control<QLabel>(window, tile), Qt::LeftButton);
@@ -100,7 +101,7 @@ void LogInThroughWindow(ProgramUnderTest& program, int passengers) {
     auto* contacts = Control<QTreeWidget>(window, "超级列表框1");
     if (!QTest::qWaitFor(
             [&] { return !panel->isVisible() && contacts->topLevelItemCount() == passengers; },
-            10000))
+            kPatienceMs))
         qFatal("the login did not finish");
 }
 
@@ -110,7 +111,7 @@ void QueryThroughWindow(MainWindow* window, const char* from, const char* to) {
     Control<QLineEdit>(window, "编辑框4")->setText(QString::fromUtf8(to));
     auto* button = Control<QPushButton>(window, "超级按钮4");
     QTest::mouseClick(button, Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return button->isEnabled(); }, 15000))
+    if (!QTest::qWaitFor([&] { return button->isEnabled(); }, kPatienceMs))
         qFatal("the query did not finish");
 }
 
@@ -120,14 +121,16 @@ OrderSetupWindow* OpenOrderSetupThroughWindow(MainWindow* window, int row) {
     grid->setCurrentCell(row, 0);
     QTest::keyClick(grid, Qt::Key_Return);
     OrderSetupWindow* setup = nullptr;
-    if (!QTest::qWaitFor([&] { return (setup = window->findChild<OrderSetupWindow*>()); }, 5000))
+    if (!QTest::qWaitFor([&] { return (setup = window->findChild<OrderSetupWindow*>()); },
+                         kPatienceMs))
         qFatal("the order setup did not open");
     return setup;
 }
 
 void ConfirmOrderSetup(MainWindow* window, OrderSetupWindow* setup) {
     QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return window->findChild<OrderSetupWindow*>() == nullptr; }, 5000))
+    if (!QTest::qWaitFor([&] { return window->findChild<OrderSetupWindow*>() == nullptr; },
+                         kPatienceMs))
         qFatal("the order setup did not close");
 }
 
@@ -151,7 +154,7 @@ void StartTwoSoldOutTasks(const railsim::Simulator& sim, ProgramUnderTest& progr
     if (Control<QTreeWidget>(window, "超级列表框2")->topLevelItemCount() != 2)
         qFatal("the two tasks are not listed");
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
-    if (!QTest::qWaitFor([&] { return program.engine->RunningWorkers() == 2; }, 10000))
+    if (!QTest::qWaitFor([&] { return program.engine->RunningWorkers() == 2; }, kPatienceMs))
         qFatal("the two tasks' workers did not start");
 }
 

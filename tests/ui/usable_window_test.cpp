@@ -189,7 +189,7 @@ void UsableWindowTest::gridHeaderStaysAndCellsShowWholeText() {
     QVERIFY(!QToolTip::isVisible());
     grid->setColumnWidth(1, 30);
     restOn(1, 1);
-    QTRY_VERIFY(QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), kPatienceMs);
     QCOMPARE(QToolTip::text(), QStringLiteral("北京南|VNP\n07:00"));
     QToolTip::hideText();
 }
@@ -205,13 +205,13 @@ void UsableWindowTest::enterLogsInAndOpensOrderSetup() {
     QCOMPARE(TakeMessages(), std::vector<std::string>{"请输入帐号密码！"});
     password->setText(QString::fromUtf8(kUiPassword));
     QTest::keyClick(password, Qt::Key_Enter);  // the keypad's Enter
-    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->isEnabled(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(panel->isVisible() && panel->isEnabled(), kPatienceMs);
     for (const char* tile : {"透明标签8", "透明标签12"}) {
         QTest::mousePress(Control<QLabel>(window, tile), Qt::LeftButton);
     }
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮3"), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(Control<QTreeWidget>(window, "超级列表框1")->topLevelItemCount(), 3,
-                              10000);
+                              kPatienceMs);
 
     QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
     auto* grid = Control<QTableWidget>(window, "高级表格1");
@@ -219,7 +219,8 @@ void UsableWindowTest::enterLogsInAndOpensOrderSetup() {
     grid->setCurrentCell(2, 5);
     QTest::keyClick(grid, Qt::Key_Return);
     OrderSetupWindow* setup = nullptr;
-    QTRY_VERIFY((setup = window->findChild<OrderSetupWindow*>()) != nullptr);
+    QTRY_VERIFY_WITH_TIMEOUT((setup = window->findChild<OrderSetupWindow*>()) != nullptr,
+                             kPatienceMs);
     QCOMPARE(Control<QLineEdit>(setup, "编辑框1")->text(), QStringLiteral("G3"));
     QCOMPARE(Control<QLineEdit>(setup, "编辑框2")->text(),
              QString::fromStdString(UiTravelDateText()));
@@ -249,7 +250,7 @@ void UsableWindowTest::runningGrabAsksBeforeDeleteKeyAndClosing() {
     answer = true;
     QTest::keyClick(tasks, Qt::Key_Delete);
     QCOMPARE(tasks->topLevelItemCount(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 1, kPatienceMs);
 
     // Closing while a worker grabs asks; a no keeps the window and the grab.
     questions.clear();
@@ -286,7 +287,7 @@ void UsableWindowTest::inputMethodTextFillsStationList() {
     auto* list = Control<QComboBox>(program->window.get(), "组合框1");
     program->window->activateWindow();
     edit->setFocus();
-    QTRY_VERIFY(edit->hasFocus());
+    QTRY_VERIFY_WITH_TIMEOUT(edit->hasFocus(), kPatienceMs);
     for (const QString& text : {first, second}) {
         if (text.isEmpty()) continue;
         if (text.at(0).unicode() < 0x80) {
@@ -350,7 +351,7 @@ void UsableWindowTest::aboutBoxShowsVersionAndLicenceBesideTheControls() {
             QTest::mouseClick(about, Qt::LeftButton);
         }
         AboutBox* box = nullptr;
-        QTRY_VERIFY((box = window->findChild<AboutBox*>()) != nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT((box = window->findChild<AboutBox*>()) != nullptr, kPatienceMs);
         const QString heading = Control<QLabel>(box, "关于说明")->text();
         QVERIFY2(heading.contains(QStringLiteral("railgrab ") + QString::fromUtf8(kVersion)),
                  qPrintable(heading));
@@ -359,7 +360,7 @@ void UsableWindowTest::aboutBoxShowsVersionAndLicenceBesideTheControls() {
         QVERIFY(licence.startsWith(QStringLiteral("MIT License")));
         QVERIFY(licence.contains(QStringLiteral("Permission is hereby granted")));
         box->close();
-        QTRY_VERIFY(window->findChild<AboutBox*>() == nullptr);
+        QTRY_VERIFY_WITH_TIMEOUT(window->findChild<AboutBox*>() == nullptr, kPatienceMs);
     }
 }
 
