@@ -39,7 +39,7 @@ struct Simulator::Impl {
         control.reset();
         provider.reset();
         service.reset();
-        proxies.clear();
+        StopTogether(proxies);
         if (ownStateDir) {
             std::error_code ignored;
             std::filesystem::remove_all(stateDir, ignored);

@@ -64,10 +64,9 @@ std::string GroupName() {
     return "nogroup";
 }
 
-void Terminate(pid_t pid) {
+// Reaps `pid`, which has been sent SIGTERM: waits until `deadline`, then kills it.
+void ReapBy(pid_t pid, std::chrono::steady_clock::time_point deadline) {
     if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
     while (std::chrono::steady_clock::now() < deadline) {
         const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
         if (r == pid || (r < 0 && errno != EINTR)) return;
@@ -77,6 +76,45 @@ void Terminate(pid_t pid) {
     while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
     }
 }
+
+std::chrono::steady_clock::time_point StopDeadline() {
+    return std::chrono::steady_clock::now() + std::chrono::seconds(2);
+}
+
+void Terminate(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(pid, SIGTERM);
+    ReapBy(pid, StopDeadline());
+}
+
+// Spawn attributes that give a child the default handling of every signal and an empty signal
+// mask: the simulator blocks SIGTERM in its own threads to wait for it, and a child that kept
+// that mask would ignore the SIGTERM that stops it.
+class PlainSignals {
+  public:
+    PlainSignals() {
+        posix_spawnattr_init(&attr_);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attr_, &none);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGTERM);
+        sigaddset(&defaults, SIGINT);
+        sigaddset(&defaults, SIGHUP);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attr_, &defaults);
+        posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    }
+    ~PlainSignals() { posix_spawnattr_destroy(&attr_); }
+    PlainSignals(const PlainSignals&) = delete;
+    PlainSignals& operator=(const PlainSignals&) = delete;
+
+    const posix_spawnattr_t* Get() const { return &attr_; }
+
+  private:
+    posix_spawnattr_t attr_;
+};
 
 // Starts the watchdog of `child`: /bin/sh waits for the end of its standard input (the read
 // end of a pipe) and then stops the child. Returns the write end, or -1 without a watchdog.
@@ -94,7 +132,8 @@ int StartWatchdog(pid_t child, pid_t* watchdog) {
         "kill -KILL $0 2>/dev/null";
     std::string sh = "/bin/sh", dashC = "-c", pid = std::to_string(child);
     char* argv[] = {sh.data(), dashC.data(), script.data(), pid.data(), nullptr};
-    const int rc = ::posix_spawn(watchdog, sh.c_str(), &actions, nullptr, argv, environ);
+    const PlainSignals signals;
+    const int rc = ::posix_spawn(watchdog, sh.c_str(), &actions, signals.Get(), argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(fds[0]);
     if (rc != 0) {
@@ -152,8 +191,9 @@ TinyproxyProcess::TinyproxyProcess(const std::string& workDir, const std::string
         for (auto& a : argStrings) argv.push_back(a.data());
         argv.push_back(nullptr);
         pid_t pid = -1;
+        const PlainSignals signals;
         const int rc =
-            ::posix_spawn(&pid, executable.c_str(), &actions, nullptr, argv.data(), environ);
+            ::posix_spawn(&pid, executable.c_str(), &actions, signals.Get(), argv.data(), environ);
         posix_spawn_file_actions_destroy(&actions);
         if (rc != 0) throw std::runtime_error("tinyproxy: cannot start " + executable);
 
@@ -217,6 +257,11 @@ bool TinyproxyProcess::Running() const {
 }
 
 void TinyproxyProcess::Stop() {
+    BeginStop();
+    FinishStop(StopDeadline());
+}
+
+void TinyproxyProcess::BeginStop() {
     // The watchdog goes first, so it can never act on a pid that has already been reaped.
     if (const pid_t w = std::exchange(watchdog_, -1); w > 0) {
         ::kill(w, SIGKILL);
@@ -224,8 +269,19 @@ void TinyproxyProcess::Stop() {
         }
     }
     if (const int fd = std::exchange(watchdogPipe_, -1); fd >= 0) ::close(fd);
+    if (pid_ > 0 && !reaped_) ::kill(pid_, SIGTERM);
+}
+
+void TinyproxyProcess::FinishStop(std::chrono::steady_clock::time_point deadline) {
     const pid_t pid = std::exchange(pid_, -1);
-    if (!std::exchange(reaped_, false)) Terminate(pid);
+    if (!std::exchange(reaped_, false)) ReapBy(pid, deadline);
+}
+
+void StopTogether(std::vector<TinyproxyProcess>& proxies) {
+    for (TinyproxyProcess& p : proxies) p.BeginStop();
+    const auto deadline = StopDeadline();
+    for (TinyproxyProcess& p : proxies) p.FinishStop(deadline);
+    proxies.clear();
 }
 
 }  // namespace railsim

@@ -5,7 +5,9 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
+#include <vector>
 
 namespace railsim {
 
@@ -37,6 +39,11 @@ class TinyproxyProcess {
     bool Running() const;
     // Stops the child now (what the destructor does); safe to call twice.
     void Stop();
+    // Stop() in two halves, so that many children are stopped together (StopTogether): the
+    // first sends SIGTERM and returns at once, the second reaps the child, killing it when it is
+    // still running at `deadline`.
+    void BeginStop();
+    void FinishStop(std::chrono::steady_clock::time_point deadline);
 
   private:
     pid_t pid_ = -1;
@@ -47,5 +54,9 @@ class TinyproxyProcess {
     std::string bindAddress_;
     std::string workDir_;
 };
+
+// Stops every proxy of `proxies` at the same time and empties the list: one wait of at most
+// about 2 s in all, not one per proxy.
+void StopTogether(std::vector<TinyproxyProcess>& proxies);
 
 }  // namespace railsim

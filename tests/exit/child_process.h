@@ -32,6 +32,8 @@ class ChildProcess {
     // `stopSignal`, and SIGKILL if that has not ended it within a few seconds.
     ChildEnd Wait(std::chrono::milliseconds bound, int stopSignal);
 
+    pid_t Pid() const { return pid_; }
+
   private:
     bool Reap(std::chrono::milliseconds bound, ChildEnd& end);
 
