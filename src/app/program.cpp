@@ -6,12 +6,14 @@
 #include <QPixmap>
 #include <QTimer>
 #include <QTranslator>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "app/kept_state.h"
 #include "app/program_options.h"
+#include "app/single_instance.h"
 #include "app/state_file.h"
 #include "grab/grab_engine.h"
 #include "service/service_client.h"
@@ -19,6 +21,30 @@
 #include "ui/window_grab_host.h"
 
 namespace railgrab {
+namespace {
+
+// A later start: the running program shows its window, and this one ends.
+int RaiseRunningProgram(const SingleInstance& instance) {
+    if (instance.RaiseFirst(std::chrono::seconds(30))) {
+        std::printf("railgrab 已在运行，已把它的窗口提到前面。\n");
+        return 0;
+    }
+    std::fprintf(stderr, "railgrab 已在运行，但它没有回应。\n");
+    return 1;
+}
+
+// A minimised window comes back as it was; raising and activating ask the window manager to
+// put it on top with the focus (some only mark it in the task bar instead). True once the
+// window is shown.
+bool BringToFront(QWidget& window) {
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.show();
+    window.raise();
+    window.activateWindow();
+    return window.isVisible() && !window.isMinimized();
+}
+
+}  // namespace
 
 void UseCjkFont(QApplication& app) {
     QFont font(QStringLiteral("Noto Sans CJK SC"));
@@ -38,6 +64,10 @@ bool UseChineseQtTexts(QApplication& app) {
 }
 
 int RunProgram(QApplication& app, const ProgramOptions& options) {
+    // Two windows would keep the same state file, each over the other's changes.
+    SingleInstance instance(StateFolderPath());
+    if (!instance.First()) return RaiseRunningProgram(instance);
+
     UseCjkFont(app);
     UseChineseQtTexts(app);
 
@@ -64,9 +94,12 @@ int RunProgram(QApplication& app, const ProgramOptions& options) {
             });
         });
     }
+    instance.OnRaiseRequest([shown = window.get()] { return BringToFront(*shown); });
     window->show();
     KeepWindowState(*window, StateFilePath());
     const int code = app.exec();
+    // A start from now on is a new program of its own.
+    instance.Release();
     EndProgram(*engine, std::move(window), code);
 }
 

@@ -12,7 +12,9 @@ struct ProgramOptions;
 
 // The whole program on an already created application, with the settings from its command
 // line: the one service client, the grab engine, the main window with the state kept from the
-// last run, the event loop and the exit routine. Returns the process exit code.
+// last run, the event loop and the exit routine. Returns the process exit code. While another
+// railgrab runs with the same config folder, it only asks that one to bring its window to the
+// front and returns 0 (1 when it does not answer), touching none of the kept state.
 int RunProgram(QApplication& app, const ProgramOptions& options);
 
 // The exit routine, once the event loop has returned: asks every worker to stop without

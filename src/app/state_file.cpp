@@ -1,11 +1,12 @@
 #include "app/state_file.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <nlohmann/json.hpp>
 #include <system_error>
+
+#include "app/private_file.h"
 
 namespace railgrab {
 namespace {
@@ -49,9 +50,28 @@ bool ReadQuery(const json& query, SavedQuery& out) {
            ReadBool(query, "student", out.student);
 }
 
+// Why a file could not be read, in the user's words.
+std::string ReadFailureReason(int error) {
+    switch (error) {
+        case EACCES:
+        case EPERM:
+            return "没有读取权限";
+        case EISDIR:
+            return "它是一个文件夹";
+        case ENOENT:
+            return "它是一个指向不存在位置的链接";
+        case ENOTDIR:
+            return "路径中有一段不是文件夹";
+        case EIO:
+            return "读取时发生输入输出错误";
+        default:
+            return "读取出错，错误码 " + std::to_string(error);
+    }
+}
+
 }  // namespace
 
-std::string StateFilePath() {
+std::string StateFolderPath() {
     std::string base;
     if (const char* config = std::getenv("XDG_CONFIG_HOME"); config && *config) {
         base = config;
@@ -59,7 +79,11 @@ std::string StateFilePath() {
         const char* home = std::getenv("HOME");
         base = std::string(home && *home ? home : ".") + "/.config";
     }
-    return base + "/railgrab/state.json";
+    return base + "/railgrab";
+}
+
+std::string StateFilePath() {
+    return StateFolderPath() + "/state.json";
 }
 
 std::string StateToJson(const SavedWindowState& state) {
@@ -101,33 +125,36 @@ bool StateFromJson(const std::string& text, SavedWindowState& state) {
 
 LoadedState LoadStateFile(const std::string& path) {
     LoadedState loaded;
-    std::error_code error;
-    if (!std::filesystem::exists(path, error)) return loaded;
-    std::ifstream in(path, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.good() || in.eof()) {
-        if (StateFromJson(text, loaded.state)) return loaded;
+    const PrivateFileRead read = ReadPrivateFile(path);
+    switch (read.outcome) {
+        case PrivateFileRead::Outcome::kMissing:
+            return loaded;
+        case PrivateFileRead::Outcome::kFailed:
+            // Whatever is there may be whole; only this program cannot read it now. Saving
+            // over it would lose the list for good.
+            loaded.mayWrite = false;
+            loaded.message = "无法读取保存的抢票列表文件 " + path + "（" +
+                             ReadFailureReason(read.error) +
+                             "）。该文件保持原样，本次从空列表开始，且不保存抢票列表的更改。";
+            return loaded;
+        case PrivateFileRead::Outcome::kRead:
+            if (StateFromJson(read.text, loaded.state)) return loaded;
+            break;
     }
     const std::string aside = path + ".damaged";
+    std::error_code error;
     std::filesystem::rename(path, aside, error);
-    loaded.message = error ? "保存的抢票列表文件 " + path + " 已损坏且无法移开，本次从空列表开始。"
+    // A damaged file that stays in its place is kept from being saved over, like one that
+    // cannot be read.
+    loaded.mayWrite = !error;
+    loaded.message = error ? "保存的抢票列表文件 " + path +
+                                 " 已损坏且无法移开，本次从空列表开始，且不保存抢票列表的更改。"
                            : "保存的抢票列表文件已损坏，已移到 " + aside + "，本次从空列表开始。";
     return loaded;
 }
 
 bool SaveStateFile(const std::string& path, const SavedWindowState& state) {
-    const std::filesystem::path file(path);
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    const std::string temporary = path + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        out << StateToJson(state);
-        out.flush();
-        if (!out) return false;
-    }
-    std::filesystem::rename(temporary, file, error);
-    return !error;
+    return ReplacePrivateFile(path, StateToJson(state));
 }
 
 }  // namespace railgrab

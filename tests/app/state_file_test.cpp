@@ -1,14 +1,19 @@
-// The file that keeps the grab list between runs: what goes in comes back, and a damaged file
-// is moved aside whole, with a message, instead of being read or overwritten.
+// The file that keeps the grab list between runs: what goes in comes back, only its owner may
+// read it, a damaged file is moved aside whole, with a message, instead of being read or
+// overwritten, and a file that cannot be read stays as it is.
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <ostream>
+#include <set>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "app/state_file.h"
 
@@ -44,10 +49,38 @@ void ExpectSame(const SavedWindowState& a, const SavedWindowState& b) {
     }
 }
 
+std::string Valid() {
+    return StateToJson(FullState());
+}
+
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+mode_t ModeOf(const fs::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_mode & 07777;
+}
+
+std::set<std::string> NamesIn(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Sets the process's umask for one test, and puts the old one back.
+class Umask {
+  public:
+    explicit Umask(mode_t mask) : old_(::umask(mask)) {}
+    ~Umask() { ::umask(old_); }
+
+  private:
+    mode_t old_;
+};
 
 class StateFile : public testing::Test {
   protected:
@@ -73,7 +106,48 @@ TEST_F(StateFile, WhatIsSavedComesBackAndTheFolderIsMade) {
     noQuery.grabList.tasks.clear();
     ASSERT_TRUE(SaveStateFile(path, noQuery));
     ExpectSame(LoadStateFile(path).state, noQuery);
-    EXPECT_FALSE(fs::exists(path + ".new"));
+    EXPECT_EQ(NamesIn(dir_ / "railgrab"), std::set<std::string>{"state.json"});
+}
+
+TEST_F(StateFile, OnlyItsOwnerMayReadItWhateverTheUmask) {
+    const Umask open(0);
+    const fs::path folder = dir_ / "config" / "railgrab";
+    ASSERT_TRUE(SaveStateFile((folder / "state.json").string(), FullState()));
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(folder / "state.json"), 0600u);
+    // The folders made on the way are the user's too.
+    EXPECT_EQ(ModeOf(dir_ / "config"), 0700u);
+}
+
+TEST_F(StateFile, LooserModesFoundAreTightenedByReadingAndBySaving) {
+    const Umask open(0);
+    const fs::path folder = dir_ / "railgrab";
+    const std::string path = (folder / "state.json").string();
+    fs::create_directories(folder);
+    std::ofstream(path, std::ios::binary) << Valid();
+    fs::permissions(folder, fs::perms(0755));
+    fs::permissions(path, fs::perms(0644));
+    ExpectSame(LoadStateFile(path).state, FullState());
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(path), 0600u);
+
+    fs::permissions(folder, fs::perms(0775));
+    ASSERT_TRUE(SaveStateFile(path, FullState()));
+    EXPECT_EQ(ModeOf(folder), 0700u);
+    EXPECT_EQ(ModeOf(path), 0600u);
+}
+
+TEST_F(StateFile, ASaveWritesThroughATemporaryFileOfItsOwn) {
+    // A file of the same folder with a name an earlier program might have used stays as it
+    // is, and the save leaves nothing of its own behind.
+    const fs::path folder = dir_ / "railgrab";
+    const std::string path = (folder / "state.json").string();
+    fs::create_directories(folder);
+    std::ofstream(path + ".new", std::ios::binary) << "not ours";
+    ASSERT_TRUE(SaveStateFile(path, FullState()));
+    EXPECT_EQ(ReadAll(path + ".new"), "not ours");
+    EXPECT_EQ(NamesIn(folder), (std::set<std::string>{"state.json", "state.json.new"}));
+    ExpectSame(LoadStateFile(path).state, FullState());
 }
 
 TEST_F(StateFile, NoFileIsAnEmptyListWithoutMessage) {
@@ -98,10 +172,6 @@ struct DamageCase {
     const char* name;
     std::string text;
 };
-
-std::string Valid() {
-    return StateToJson(FullState());
-}
 
 std::string Replaced(std::string text, const std::string& from, const std::string& to) {
     text.replace(text.find(from), from.size(), to);
@@ -136,6 +206,98 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"ProxyCountANumber", Replaced(Valid(), "\"count\": \"5\"", "\"count\": 5")},
         DamageCase{"QueryWithoutDate", Replaced(Valid(), "\"date\": \"2030-01-02\",", "")},
         DamageCase{"NoTasks", Replaced(Valid(), "\"tasks\"", "\"jobs\"")}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Something at the file's path that this program cannot read. Each way fails for root too,
+// since the tests may run as root, which reads a file whatever its mode.
+struct UnreadableCase {
+    const char* name;
+    const char* reason;  // what the message says about it
+    // Puts the unreadable thing in place and returns the path to load.
+    std::function<fs::path(const fs::path& dir)> make;
+    bool needsAnOrdinaryUser = false;
+};
+
+void PrintTo(const UnreadableCase& unreadable, std::ostream* out) {
+    *out << unreadable.name;
+}
+
+// What the path is, as far as a test can see without reading it: the kind of entry, where a
+// link leads, and what a folder holds.
+std::string Describe(const fs::path& path) {
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(path, error);
+    if (error) return "nothing (" + error.message() + ")";
+    if (fs::is_symlink(status)) return "link to " + fs::read_symlink(path).string();
+    if (fs::is_directory(status)) {
+        std::string names = "folder of";
+        for (const std::string& name : NamesIn(path)) names += " " + name;
+        return names;
+    }
+    return "file of " + ReadAll(path);
+}
+
+class UnreadableStateFile : public StateFile, public testing::WithParamInterface<UnreadableCase> {};
+
+TEST_P(UnreadableStateFile, StaysWhereItIsAndIsNotToBeWrittenOver) {
+    if (GetParam().needsAnOrdinaryUser && ::geteuid() == 0) {
+        GTEST_SKIP() << "root reads a file whatever its mode";
+    }
+    fs::create_directories(dir_);
+    const fs::path path = GetParam().make(dir_);
+    const std::string before = Describe(path);
+
+    const LoadedState loaded = LoadStateFile(path.string());
+    EXPECT_FALSE(loaded.mayWrite);
+    EXPECT_TRUE(loaded.state.grabList.tasks.empty());
+    EXPECT_NE(loaded.message.find("无法读取"), std::string::npos) << loaded.message;
+    EXPECT_EQ(loaded.message.find("已损坏"), std::string::npos) << loaded.message;
+    EXPECT_NE(loaded.message.find(path.string()), std::string::npos) << loaded.message;
+    EXPECT_NE(loaded.message.find(GetParam().reason), std::string::npos) << loaded.message;
+    EXPECT_EQ(Describe(path), before);
+    EXPECT_FALSE(fs::exists(path.string() + ".damaged"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UnreadableStateFile,
+    testing::Values(UnreadableCase{"AFolderInItsPlace", "它是一个文件夹",
+                                   [](const fs::path& dir) {
+                                       fs::create_directories(dir / "state.json");
+                                       std::ofstream(dir / "state.json" / "notes.txt") << "kept";
+                                       return dir / "state.json";
+                                   }},
+                    UnreadableCase{"ALinkToAFolder", "它是一个文件夹",
+                                   [](const fs::path& dir) {
+                                       fs::create_directories(dir / "elsewhere");
+                                       fs::create_symlink(dir / "elsewhere", dir / "state.json");
+                                       return dir / "state.json";
+                                   }},
+                    UnreadableCase{"ALinkThatLeadsNowhere", "指向不存在位置的链接",
+                                   [](const fs::path& dir) {
+                                       // A file kept on a drive that is not mounted now.
+                                       fs::create_symlink(dir / "drive" / "state.json",
+                                                          dir / "state.json");
+                                       return dir / "state.json";
+                                   }},
+                    UnreadableCase{"AnInputOutputError", "输入输出错误",
+                                   [](const fs::path& dir) {
+                                       // Reading this process's memory from address 0 fails with
+                                       // EIO.
+                                       fs::create_symlink("/proc/self/mem", dir / "state.json");
+                                       return dir / "state.json";
+                                   }},
+                    UnreadableCase{"AFileInPlaceOfItsFolder", "不是文件夹",
+                                   [](const fs::path& dir) {
+                                       std::ofstream(dir / "railgrab") << "kept";
+                                       return dir / "railgrab" / "state.json";
+                                   }},
+                    UnreadableCase{"NoReadPermission", "没有读取权限",
+                                   [](const fs::path& dir) {
+                                       std::ofstream(dir / "state.json") << Valid();
+                                       fs::permissions(dir / "state.json", fs::perms::none);
+                                       return dir / "state.json";
+                                   },
+                                   true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

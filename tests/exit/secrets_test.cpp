@@ -78,6 +78,10 @@ TEST(SecretsNeverShown, OutputOfTheRealProgram) {
 
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
     const TempDir dir;
+    // A config folder of its own: the user's kept list stays untouched, and a railgrab the
+    // user runs does not take this start for a second one. Its socket goes with the folder.
+    ::setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
     const std::string output = dir.Path() + "/output.txt";
     ChildEnd end;
     {

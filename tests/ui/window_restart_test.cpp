@@ -1,5 +1,6 @@
 // The grab list, the proxy controls and the last query survive closing and reopening the
-// window; a damaged file is moved aside with a message; a task whose day has gone comes back
+// window; a damaged file is moved aside with a message; a file that cannot be read is left as
+// it is, with a message, and never written over; a task whose day has gone comes back
 // marked and is never handed to the grab engine. Each test has its own config folder.
 #include <QApplication>
 #include <QCheckBox>
@@ -76,6 +77,7 @@ class WindowRestartTest : public QObject {
 
     void grabListProxyAndLastQueryComeBack();
     void damagedFileIsMovedAsideWithAMessage();
+    void unreadableFileIsToldAndNeverWrittenOver();
     void taskOfAPastDayComesBackMarkedAndIsNotGrabbed();
 
   private:
@@ -159,6 +161,33 @@ void WindowRestartTest::damagedFileIsMovedAsideWithAMessage() {
     QTest::mouseClick(Control<QCheckBox>(program->window.get(), "选择框1"), Qt::LeftButton);
     QVERIFY(LoadStateFile(file.toStdString()).message.empty());
     QVERIFY(LoadStateFile(file.toStdString()).state.grabList.proxyOn);
+}
+
+void WindowRestartTest::unreadableFileIsToldAndNeverWrittenOver() {
+    // The file is a link to what cannot be read as a file (a folder: that fails for root
+    // too). A save would put a file of its own in the link's place.
+    const QString file = QString::fromStdString(StateFilePath());
+    const QString target = configHome_->filePath(QStringLiteral("elsewhere"));
+    QVERIFY(QDir().mkpath(QFileInfo(file).path()));
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(QFile::link(target, file));
+
+    auto program = OpenWindow(*sim_);
+    MainWindow* window = program->window.get();
+    const std::vector<std::string> messages = TakeMessages();
+    QCOMPARE(messages.size(), std::size_t{1});
+    QVERIFY2(messages[0].find("无法读取") != std::string::npos, messages[0].c_str());
+    QVERIFY2(messages[0].find("保持原样") != std::string::npos, messages[0].c_str());
+    QCOMPARE(Control<QTreeWidget>(window, "超级列表框2")->topLevelItemCount(), 0);
+
+    // Changes of this run stay in the window.
+    QTest::mouseClick(Control<QCheckBox>(window, "选择框1"), Qt::LeftButton);
+    QVERIFY(Control<QCheckBox>(window, "选择框1")->isChecked());
+    QCOMPARE(QFileInfo(file).symLinkTarget(), target);
+    QCOMPARE(QDir(QFileInfo(file).path())
+                 .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+             QStringList{QStringLiteral("state.json")});
+    QVERIFY(QDir(target).isEmpty());
 }
 
 void WindowRestartTest::taskOfAPastDayComesBackMarkedAndIsNotGrabbed() {
