@@ -242,12 +242,16 @@ int main() {
     scene.Sim().ClearEvents();
 
     // Task i gets its seats back at (i + 1) / (tasks + 2) of the run.
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::chrono::steady_clock::time_point> releases;
     for (int task = 0; task < kTasks; ++task) {
         const auto delay =
             std::chrono::milliseconds(std::int64_t{seconds} * 1000 * (task + 1) / (kTasks + 2));
         scene.SetSeats(TrainOf(task), "二等座", 3, delay);
+        releases.push_back(started + delay);
     }
     for (auto& engine : engines) engine->StartGrabbing();
+    std::size_t armed = 0;
 
     std::mt19937 random(20261214);
     Tally tally;
@@ -262,7 +266,21 @@ int main() {
         fault.count = 1 + static_cast<int>(random() % 5);
         scene.Sim().InjectFault(kFaultPaths[random() % kFaultPaths.size()], fault);
         ++faultsInjected;
-        if (tick % 10 == 0) scene.Sim().ClearFaults();
+        // The faults of a coming release stay until its task has ordered.
+        const auto now = std::chrono::steady_clock::now();
+        if (tick % 10 == 0 && (armed == 0 || now > releases[armed - 1] + 3s)) {
+            scene.Sim().ClearFaults();
+        }
+        // The queue entry of the task whose seats come back next meets a fault, in turn one
+        // that the service took the entry behind (its answer cut short), one that it never saw
+        // (the connection reset), and one behind which the unpaid-order list does not answer
+        // either: the three roads after an entry without a readable answer.
+        if (armed < releases.size() && now + 500ms >= releases[armed]) {
+            const int road = static_cast<int>(armed++ % 3);
+            scene.Sim().InjectFault(kConfirmPath, {road == 1 ? "reset" : "truncate", 0, "", 1});
+            if (road == 2) scene.Sim().InjectFault(kUnpaidListPath, {"reset", 0, "", 3});
+            faultsInjected += road == 2 ? 2 : 1;
+        }
         if (tick % 4 == 0) Count(scene, tally);
     }
 
