@@ -1,5 +1,7 @@
 #include "event_log.h"
 
+#include <iterator>
+
 namespace railsim {
 
 std::int64_t MonotonicMicros(std::chrono::steady_clock::time_point t) {
@@ -22,6 +24,14 @@ std::vector<Event> EventLog::Since(std::int64_t sinceUs) const {
     for (const Event& e : events_) {
         if (e.timeUs >= sinceUs) out.push_back(e);
     }
+    return out;
+}
+
+std::vector<Event> EventLog::Take() {
+    const std::lock_guard lock(mutex_);
+    std::vector<Event> out(std::make_move_iterator(events_.begin()),
+                           std::make_move_iterator(events_.end()));
+    events_.clear();
     return out;
 }
 

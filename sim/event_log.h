@@ -20,6 +20,8 @@ class EventLog {
     // Events with timeUs >= sinceUs, oldest first.
     std::vector<Event> Since(std::int64_t sinceUs) const;
     void Clear();
+    // Every event, oldest first, and an empty log: none lost in between.
+    std::vector<Event> Take();
 
   private:
     const std::size_t capacity_;

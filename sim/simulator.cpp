@@ -140,6 +140,10 @@ void Simulator::ClearEvents() {
     impl_->events.Clear();
 }
 
+std::vector<Event> Simulator::TakeEvents() {
+    return impl_->events.Take();
+}
+
 Scenario Simulator::CurrentScenario() const {
     return impl_->office.CurrentScenario();
 }

@@ -173,6 +173,8 @@ class Simulator {
     std::vector<Event> Events() const;
     std::vector<Event> EventsSince(std::int64_t sinceUs) const;  // timeUs >= sinceUs
     void ClearEvents();
+    // Events() and ClearEvents() in one step, so that no event falls between them.
+    std::vector<Event> TakeEvents();
     Scenario CurrentScenario() const;
 
     // The orders the service holds (placed, unpaid or cancelled), as JSON objects.

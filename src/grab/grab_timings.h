@@ -10,6 +10,8 @@ struct GrabTimings {
     std::chrono::milliseconds cyclePause{1000};        // after a cycle without an order
     std::chrono::milliseconds orderNumberWait{2000};   // after an empty order-number answer
     std::chrono::milliseconds launchPause{1};          // after each worker start
+    // Between the unpaid-order lookups after a queue entry without a readable answer.
+    std::chrono::milliseconds orderLookupPause{1000};
 };
 
 }  // namespace railgrab

@@ -12,6 +12,7 @@ namespace {
 constexpr int kUserCheckPasses = 4;
 constexpr int kQueueCountAttempts = 4;
 constexpr int kOrderNumberAsks = 3;
+constexpr int kOrderLookups = 3;
 
 bool Succeeded(const std::string& result) {
     return result == kOrderSucceeded;
@@ -28,6 +29,21 @@ std::string CheckUserInPasses(ServiceClient& client) {
         if (Succeeded(result) || result == kNotLoggedIn) return result;
     }
     return result;
+}
+
+// After a queue entry that may or may not have queued the order: the unpaid-order list tells
+// which. An order still in the service's queue may yet be listed or refused, so it is asked
+// again, like a lookup without an answer.
+std::string LookForQueuedOrder(ServiceClient& client, const OrderContext& context,
+                               const OrderSettings& settings) {
+    const WantedOrder wanted{context.trainCode, context.trainDate, context.passengerName};
+    for (int lookup = 1;; ++lookup) {
+        const OrderPresence presence = client.LookForOrder(wanted);
+        if (presence == OrderPresence::kListed) return kOrderSucceeded;
+        if (presence == OrderPresence::kAbsent) return kQueueEntryNotTaken;
+        if (lookup == kOrderLookups) return kQueueEntryUnanswered;
+        PauseUnlessStopped({}, settings.orderLookupPause);
+    }
 }
 
 }  // namespace
@@ -77,8 +93,15 @@ std::string PlaceOrder(ServiceClient& client, OrderContext& context,
                                           context.trainLocation, choice.chooseSeats,
                                           choice.seatDetailType, "00", "N", context.token);
     // Without an answer, or with one that is neither a success nor a refusal, the request may
-    // have queued the order: this is no refusal after which another class may be tried.
-    if (result == kNetworkFailure || result == kUnreadableQueueEntry) return kQueueEntryUnanswered;
+    // have queued the order: this is no refusal after which another class may be tried. A kept
+    // connection that the service closed behind the queue count ends this way too, without
+    // the request having gone out.
+    if (result == kNetworkFailure || result == kUnreadableQueueEntry) {
+        return LookForQueuedOrder(client, context, settings);
+    }
+    // The service queues nothing for a session it no longer knows; every class would meet
+    // the same answer.
+    if (result == kNotLoggedIn) return kNotLoggedIn;
     if (!Succeeded(result)) return "确认进入队列失败!失败原因:" + result;
 
     // From here an order may be queued, so failures ask the user to look rather than retry.

@@ -17,4 +17,8 @@ std::optional<std::string> JsonTextFrom(std::string_view rest);
 // the key or the closing quote is missing.
 std::string JsonTextAfter(std::string_view text, std::string_view key);
 
+// One past the closing brace of the JSON object that opens at `open` (braces inside quoted
+// texts do not count), or npos when the object is cut short.
+std::size_t JsonObjectEnd(std::string_view text, std::size_t open);
+
 }  // namespace railgrab

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "service/answer_parsers.h"
 #include "service/json_text.h"
 
@@ -7,28 +9,9 @@ namespace {
 constexpr std::string_view kListKey = "\"OrderDTODataList\":[";
 constexpr std::string_view kTicketKey = "{\"stationTrainDTO\":";
 
-// The end of the JSON object that opens at `open`, one past its closing brace; braces inside
-// texts do not count. The end of `text` when the object is cut short.
+// The end of the JSON object that opens at `open`; the end of `text` when it is cut short.
 std::size_t ObjectEnd(std::string_view text, std::size_t open) {
-    std::size_t depth = 0;
-    bool quoted = false;
-    for (std::size_t i = open; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quoted) {
-            if (c == '\\') {
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == '{') {
-            ++depth;
-        } else if (c == '}' && --depth == 0) {
-            return i + 1;
-        }
-    }
-    return text.size();
+    return std::min(JsonObjectEnd(text, open), text.size());
 }
 
 std::string Field(std::string_view object, std::string_view key) {

@@ -43,4 +43,11 @@ std::string ServiceClient::ResultOrderForDcQueue(const std::string& orderSequenc
     return ServiceMessage(answer.body);
 }
 
+OrderPresence ServiceClient::LookForOrder(const WantedOrder& wanted) {
+    const WebAnswer answer =
+        PostForm(settings_, OrderCookies, "/otn/queryOrder/queryMyOrderNoComplete", "_json_att=");
+    if (!answer.answered || LandedOnLoginPage(answer)) return OrderPresence::kUnknown;
+    return ReadOrderPresence(answer.body, wanted);
+}
+
 }  // namespace railgrab

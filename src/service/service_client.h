@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "service/answer_parsers.h"
+#include "service/order_presence.h"
 #include "service/proxy_pool.h"
 #include "service/records.h"
 #include "service/service_clock.h"
@@ -140,6 +141,9 @@ class ServiceClient {
     std::string QueryOrderWaitTime(const std::string& tourFlag, const std::string& token);
     std::string ResultOrderForDcQueue(const std::string& orderSequenceNo, const std::string& token);
     std::string FormatQueueTrainDate(const std::string& timeValue) const;
+    // Whether the unpaid-order list holds `wanted`, asked with the order steps' session: what
+    // ReadOrderPresence reads, kUnknown without an answer or on the login page.
+    OrderPresence LookForOrder(const WantedOrder& wanted);
 
     // Order lookup and cancellation. QueryUnfinishedOrders: "成功", "无结果" or
     // kNetworkFailure. QueryOrders appends the tickets of the orders made between the two

@@ -8,6 +8,7 @@
 #include <memory>
 #include <mutex>
 
+#include "transport/repeat_guard.h"
 #include "transport/text.h"
 #include "transport/text_view.h"
 #include "transport/tls_reuse.h"
@@ -42,9 +43,11 @@ struct Exchange {
     std::chrono::system_clock::time_point sentAt{};
     Clock::time_point sentSteady{};
     Clock::time_point statusSteady{};  // the final response's status line arrived
-    int requestsSent = 0;              // requests of this exchange handed to the connection so far
-    // A GET or HEAD: sending it twice does no harm.
+    RepeatGuard repeats;
+    // A GET or HEAD without a body: sending it twice does no harm.
     bool mayRepeat = false;
+    bool customMethod = false;  // sent with CURLOPT_CUSTOMREQUEST, kept on every redirect
+    CURL* handle = nullptr;
     Clock::time_point lastProgress{};
     curl_off_t lastDown = -1, lastUp = -1;
     // Why a callback ended the transfer; a fixed text, since building one could itself fail
@@ -86,6 +89,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) noexcept {
         return 0;
     }
     ex->headerBytes += n;
+    ex->repeats.Answered(n);
     std::string_view line(data, n);
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);
     try {
@@ -103,18 +107,25 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) noexcept {
     return n;
 }
 
+// After a redirect, libcurl sends a POST on as a GET without its body (301, 302, 303) or as the
+// POST it was (307, 308); a custom method stays as it is.
+bool RedirectMadeItAGet(const Exchange& ex) {
+    const char* method = nullptr;
+    if (curl_easy_getinfo(ex.handle, CURLINFO_EFFECTIVE_METHOD, &method) != CURLE_OK || !method) {
+        return false;
+    }
+    return std::string_view(method) == "GET" && !ex.customMethod;
+}
+
 // Called once the connection (and TLS) is up, right before the request goes out: from here on
 // the stall time-out applies instead of the connect time-out.
 //
-// libcurl sends a request again on a new connection, unasked, when a kept connection it sent
-// the request on ended before a byte of the answer came back: the connection may have died
-// idle, but the server may as well have acted on the request and then failed. A second request
-// of the exchange without any answer byte before it is that repetition (a redirect follows an
-// answer), and it is stopped unless the request may be repeated. The proxy's answer to CONNECT
-// is kept out of the header callback, so only the service's answers count.
+// A request that libcurl sends again after its kept connection ended without an answer goes
+// out only when it may be repeated (see RepeatGuard). The proxy's answer to CONNECT is kept out
+// of the header callback, so only the service's answers count.
 int OnConnected(void* user, char*, char*, int, int) noexcept {
     auto* ex = static_cast<Exchange*>(user);
-    if (ex->requestsSent++ > 0 && ex->headerBytes == 0 && !ex->mayRepeat) {
+    if (!ex->repeats.MaySend(ex->mayRepeat || RedirectMadeItAGet(*ex))) {
         ex->abortReason = kNotRepeated;
         return CURL_PREREQFUNC_ABORT;
     }
@@ -211,6 +222,7 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
     if (!h) return WebAnswer{.error = "libcurl could not start a transfer"};
     Exchange ex;
     ex.config = &config;
+    ex.handle = h;
 
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(h, CURLOPT_URL, args.url.c_str());  // 4.
@@ -306,7 +318,8 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
     } else {
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
-        if (method != "POST") curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
+        ex.customMethod = method != "POST";
+        if (ex.customMethod) curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, &OnBody);

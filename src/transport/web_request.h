@@ -69,8 +69,9 @@ struct WebAnswer {
 // an earlier connection to the same server, under the same extra CA certificates, is resumed).
 // A warm connection that the server or proxy closed is replaced by a new one; a request other
 // than a GET or HEAD that went out on a connection that then ended without an answer is never
-// sent again (no answer: the service may have acted on it). No answer arrives after a
-// connection, TLS validation or time-out failure, or when the body passes kMaxAnswerBytes.
+// sent again, a request that a redirect led to included (no answer: the service may have
+// acted on it). No answer arrives after a connection, TLS validation or time-out failure, or
+// when the body passes kMaxAnswerBytes.
 // The response's Set-Cookie items are merged into `args.cookies` whenever the request was
 // made, also without an answer (with an empty list).
 // Choices of this port: HTTP/1.1 only; up to 10 redirects in a row are followed (more fail the

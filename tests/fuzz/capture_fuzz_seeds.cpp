@@ -36,6 +36,7 @@ std::vector<std::string> TargetsOf(const std::string& path) {
     if (name == "getPassengerDTOs") return {"passengers"};
     if (name == "getPassCodeNew" || name == "init") return {};  // a picture, a login page
     if (name == "checkOrderInfo") return {"order_page", "seat_choice"};
+    if (name == "queryMyOrderNoComplete") return {"order_page", "order_presence"};
     return {"order_page"};
 }
 
@@ -107,8 +108,12 @@ int main(int argc, char** argv) {
         for (const railsim::Event& event : scene.Sim().Events()) {
             const std::string name = event.path.substr(event.path.rfind('/') + 1);
             for (const std::string& target : TargetsOf(event.path)) {
-                // The grab parse reads the train code from the seed's first line.
-                const std::string prefix = target == "grab_train" ? "G1\n" : "";
+                // The grab parse reads the train code from the seed's first line, the order
+                // lookup the order it looks for.
+                const std::string prefix = target == "grab_train" ? "G1\n"
+                                           : target == "order_presence"
+                                               ? "G1|" + scene.TravelDate() + "|张三\n"
+                                               : "";
                 writer.Add(target, name, prefix + event.answer);
             }
         }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <regex>
 #include <thread>
 
@@ -205,27 +206,32 @@ TEST_F(GrabEngineTest, RefusedClassMovesToTheNextClassWithoutANewQuery) {
     EXPECT_EQ(host_->Log().size(), 2u) << "a refusal is not logged";
 }
 
-// The service sending an order step to its login page is a lapsed login wherever in the
-// sequence it happens: told once as such, never as that step's failure, and the task polls on.
-TEST_F(GrabEngineTest, LoginPageAtAnyOrderStepIsALapsedLogin) {
+// The service sending an order step to its login page, or saying "用户未登录", is a lapsed
+// login wherever in the sequence it happens, the queue entry included: told once as such,
+// never as that step's failure, and the task polls on.
+TEST_F(GrabEngineTest, LapsedLoginAtAnyOrderStepIsALapsedLogin) {
     struct Case {
         const char* path;
-        int answers;  // the user check asks twice, and the first answer decides nothing
+        const char* kind;  // "loginPage", or "message" with the service's text
+        int answers;       // the user check asks twice, and the first answer decides nothing
     };
-    const Case cases[] = {
-        {kCheckUser, 2}, {kSubmit, 1}, {kOrderPage, 1}, {kCheckOrder, 1}, {kQueueCount, 1}};
-    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 50}})});
+    const Case cases[] = {{kCheckUser, "loginPage", 2},  {kSubmit, "loginPage", 1},
+                          {kOrderPage, "loginPage", 1},  {kCheckOrder, "loginPage", 1},
+                          {kQueueCount, "loginPage", 1}, {kConfirm, "loginPage", 1},
+                          {kConfirm, "message", 1}};
+    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 50}, {"一等座", 50}})});
     options.accounts = static_cast<int>(std::size(cases));
     Start(options);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        SCOPED_TRACE(cases[i].path);
+        SCOPED_TRACE(std::string(cases[i].path) + " " + cases[i].kind);
         // Named copies, not a structured binding: the lambdas below capture them.
         const OwnEngine own =
-            EngineOnAccount(static_cast<int>(i), scene_->TaskRow("G1", "二等座| ,"));
+            EngineOnAccount(static_cast<int>(i), scene_->TaskRow("G1", "二等座| ,一等座| ,"));
         const auto host = own.host;
         const auto state = own.state;
         scene_->Sim().ClearFaults();
-        scene_->Sim().InjectFault(cases[i].path, {"loginPage", 0, "", cases[i].answers});
+        scene_->Sim().InjectFault(cases[i].path,
+                                  {cases[i].kind, 0, kNotLoggedIn, cases[i].answers});
         scene_->Sim().ClearEvents();
         StartGrabbing(state, state->registry.Generation());
         // The fault answers once: the next attempt goes through and buys.
@@ -239,7 +245,38 @@ TEST_F(GrabEngineTest, LoginPageAtAnyOrderStepIsALapsedLogin) {
                                     return line.find("失败") != std::string::npos;
                                 }),
                   0);
+        // No other class was tried on the lapsed login: the ticket is of the first class.
+        const auto confirms = EventsOf(Events(), kConfirm);
+        ASSERT_FALSE(confirms.empty());
+        EXPECT_NE(confirms.back().body.find("passengerTicketStr=O%2C"), std::string::npos);
     }
+}
+
+// A sequence that began under an earlier login and then meets "用户未登录" tells no lapse when
+// the user has logged in again meanwhile: the next attempt goes out with the new session.
+TEST_F(GrabEngineTest, LapseOfAnEarlierLoginIsNotToldAfterANewLogin) {
+    Start(SceneWith({SceneTrain("G1", {{"二等座", 50}})}));
+    const std::shared_ptr<ServiceClient> client = scene_->Client();
+    std::once_flag relogged;
+    host_->OnStatusShown([&](const std::string& text) {
+        if (!text.starts_with("有票，下单中")) return;
+        // The worker has read the login it orders under; the user logs in again, and the old
+        // sequence's user check meets the lapse.
+        std::call_once(relogged, [&] {
+            LogIn(*client, 0);
+            scene_->Sim().InjectFault(kCheckUser, {"loginPage", 0, "", 2});
+        });
+    });
+    scene_->Sim().ClearEvents();
+    Launch({scene_->TaskRow("G1", "二等座| ,")});
+    ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
+    EXPECT_EQ(client->Logins(), 2u);
+    EXPECT_EQ(host_->SessionExpiries(), 0);
+    const std::vector<std::string> log = host_->Log();
+    EXPECT_EQ(std::count(log.begin(), log.end(), "登录已失效，请重新登录\r\n"), 0);
+    // The lapse was met: the first sequence ended at its user check.
+    EXPECT_EQ(EventsOf(Events(), kSubmit).size(), 1u);
+    EXPECT_GE(EventsOf(Events(), kCheckUser).size(), 4u);
 }
 
 // The outcomes after which an order may be queued end the task with the manual-check line: no
@@ -254,26 +291,19 @@ TEST_F(GrabEngineTest, ManualCheckOutcomesEndTheTask) {
     const Case cases[] = {
         {kWaitTime, {"empty", 0, "", -1}, 3, 0},
         {kResult, {"message", 0, "出票失败", -1}, 1, 1},
-        // The service takes the order, and its answer is cut off on the way back or garbled.
-        {kConfirm, {"truncate", 0, "", 1}, 0, 0},
-        {kConfirm, {"malformed", 0, "", 1}, 0, 0},
     };
     GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 50}})});
     options.accounts = static_cast<int>(std::size(cases));
     Start(options);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(cases[i].path);
+        std::size_t workers = 0;
         // Named copies, not a structured binding: the lambdas below capture them.
         const OwnEngine own =
-            EngineOnAccount(static_cast<int>(i), scene_->TaskRow("G1", "二等座| ,一等座| ,"));
+            GrabWithFaults(static_cast<int>(i), {{cases[i].path, cases[i].fault}}, workers);
         const auto host = own.host;
         const auto state = own.state;
-        host->SetProxy(true, "2");
-        scene_->Sim().ClearFaults();
-        scene_->Sim().InjectFault(cases[i].path, cases[i].fault);
-        scene_->Sim().ClearEvents();
-        const auto started = StartGrabbing(state, state->registry.Generation());
-        ASSERT_EQ(started.size(), 3u);
+        ASSERT_EQ(workers, 3u);
         ASSERT_TRUE(host->WaitForLines(kManualLine, 1)) << testing::Describe(Events());
         // The other two workers of the task end as well, without ordering.
         EXPECT_TRUE(WaitUntil([&] { return state->runningWorkers.load() == 0; }));
@@ -287,6 +317,94 @@ TEST_F(GrabEngineTest, ManualCheckOutcomesEndTheTask) {
                              std::string(kManualLine) + scene_->TravelDate() +
                                  ",车次：G1,购票人：张三\r\n"),
                   1);
+        state->registry.StopAllWorkers();
+    }
+}
+
+// A queue entry without a readable answer may have queued the order: the unpaid-order list
+// decides. The order listed there is a success like any other, a list without it sends the
+// task back to polling, and a list that never answers ends the task for a manual check. None
+// of the task's other workers orders meanwhile.
+TEST_F(GrabEngineTest, UnansweredQueueEntryAsksTheUnpaidOrderList) {
+    constexpr int kAny = -1;
+    struct Case {
+        const char* name;
+        std::vector<PathFault> faults;
+        // kAny where the kept connection decides whether the entry went out.
+        int lookups;
+        int submits;
+        bool bought;  // else the manual-check line
+        std::size_t orders;
+    };
+    const Case cases[] = {
+        // The service takes the order, and its answer is cut off on the way back or garbled.
+        {"taken, answer cut", {{kConfirm, {"truncate", 0, "", 1}}}, 1, 1, true, 1},
+        {"taken, answer garbled", {{kConfirm, {"malformed", 0, "", 1}}}, 1, 1, true, 1},
+        {"taken, first lookup garbled",
+         {{kConfirm, {"truncate", 0, "", 1}}, {kUnpaidList, {"http500", 0, "", 1}}},
+         2,
+         1,
+         true,
+         1},
+        // The connection broke before the service saw the entry: nothing queued.
+        {"not taken", {{kConfirm, {"reset", 0, "", 1}}}, 1, 2, true, 1},
+        // The service closes the kept connection right behind the queue count.
+        {"connection closed behind the queue count",
+         {{kQueueCount, {"close", 0, "", 1}}},
+         kAny,
+         kAny,
+         true,
+         1},
+        {"taken, list never answers",
+         {{kConfirm, {"truncate", 0, "", 1}}, {kUnpaidList, {"reset", 0, "", 3}}},
+         3,
+         1,
+         false,
+         1},
+    };
+    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 50}, {"一等座", 50}})});
+    options.accounts = static_cast<int>(std::size(cases));
+    Start(options);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.name);
+        std::size_t workers = 0;
+        // Named copies, not a structured binding: the lambdas below capture them.
+        const OwnEngine own = GrabWithFaults(static_cast<int>(i), c.faults, workers);
+        const auto host = own.host;
+        const auto state = own.state;
+        ASSERT_EQ(workers, 3u);
+        ASSERT_TRUE(host->WaitForLines(c.bought ? kSuccessLine : kManualLine, 1))
+            << testing::Describe(Events());
+        // The task ends with its outcome: every worker stops without a further order.
+        EXPECT_TRUE(WaitUntil([&] { return state->runningWorkers.load() == 0; }));
+        const auto events = Events();
+        if (c.lookups != kAny) {
+            EXPECT_EQ(EventsOf(events, kUnpaidList).size(), static_cast<std::size_t>(c.lookups));
+            EXPECT_EQ(EventsOf(events, kSubmit).size(), static_cast<std::size_t>(c.submits));
+        }
+        // The listed order is taken as it stands: no order number or result is asked for it.
+        if (c.lookups != kAny && c.submits == 1) {
+            EXPECT_TRUE(EventsOf(events, kWaitTime).empty());
+        }
+        const std::string line = std::string(c.bought ? kSuccessLine : kManualLine) +
+                                 scene_->TravelDate() + ",车次：G1,购票人：张三\r\n";
+        const std::vector<std::string> log = host->Log();
+        EXPECT_EQ(std::count(log.begin(), log.end(), line), 1);
+        EXPECT_EQ(std::count_if(log.begin(), log.end(),
+                                [](const std::string& l) {
+                                    return l.starts_with(kSuccessLine) ||
+                                           l.starts_with(kManualLine);
+                                }),
+                  1);
+        const std::vector<PurchaseReport> reports = host->Purchases();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports.front().succeeded, c.bought);
+        std::size_t orders = 0;
+        for (const auto& order : scene_->Sim().Orders()) {
+            orders += order.at("account") == "grabber" + std::to_string(i + 1);
+        }
+        EXPECT_EQ(orders, c.orders);
         state->registry.StopAllWorkers();
     }
 }

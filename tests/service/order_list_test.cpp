@@ -1,10 +1,12 @@
-// The account's order list (queryMyOrder) read into one row per ticket.
+// The account's order list (queryMyOrder) read into one row per ticket, and the unpaid-order
+// list (queryMyOrderNoComplete) read for the order a grab task looks for.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "service/answer_parsers.h"
+#include "service/order_presence.h"
 
 namespace railgrab {
 namespace {
@@ -136,6 +138,82 @@ TEST(OrderList, RowFieldsComeFromTheirKeys) {
     EXPECT_EQ("二等座", o.seatClass);
     EXPECT_EQ("05", o.coachName);
     EXPECT_EQ("553.0", o.price);
+}
+
+// The unpaid-order list's envelope around `data`.
+std::string UnpaidAnswer(const std::string& data) {
+    return R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"data":)" +
+           data + R"(,"messages":[],"validateMessages":{}})";
+}
+
+std::string UnpaidList(const std::vector<std::string>& orders) {
+    std::string list;
+    for (const std::string& o : orders) list += (list.empty() ? "" : ",") + o;
+    return UnpaidAnswer(R"({"orderDBList":[)" + list + R"(],"to_page":"db"})");
+}
+
+// An order still in the service's queue, as the list shows it then.
+std::string QueuedAnswer(const std::string& train, const std::string& date,
+                         const std::string& name) {
+    return UnpaidAnswer(
+        R"({"orderCacheDTO":{"requestId":1,"userId":0,"number":1,"tourFlag":"dc","trainDate":")" +
+        date + R"( 00:00:00","stationTrainCode":")" + train +
+        R"(","status":1,"waitTime":1,"tickets":[{"seatTypeName":"二等座","passengerName":")" +
+        name + R"(","seatTypeCode":"O"}],"array_passser_name_page":[")" + name +
+        R"("]},"to_page":"cache"})");
+}
+
+TEST(OrderPresence, TheOrderOfTheTrainDateAndPassengerIsFoundOnlyInAWholeAnswer) {
+    const WantedOrder wanted{"G1", "2019-02-01", "王建国"};
+    const std::string unpaid = UnpaidList(
+        {Order("E1", "2019-01-05 13:50:31", {Ticket("E1", "G1", "王建国", "01A号", "待支付")})});
+    struct Case {
+        const char* name;
+        std::string answer;
+        OrderPresence presence;
+    };
+    const Case cases[] = {
+        {"listed", unpaid, OrderPresence::kListed},
+        {"listed among others",
+         UnpaidList({Order("E2", "2019-01-05 13:50:31",
+                           {Ticket("E2", "G5", "王建国", "02A号", "待支付"),
+                            Ticket("E2", "G1", "李秀英", "02B号", "待支付")}),
+                     Order("E1", "2019-01-05 13:51:31",
+                           {Ticket("E1", "G1", "王建国", "01A号", "待支付")})}),
+         OrderPresence::kListed},
+        {"other passenger",
+         UnpaidList({Order("E1", "2019-01-05 13:50:31",
+                           {Ticket("E1", "G1", "李秀英", "01A号", "待支付")})}),
+         OrderPresence::kAbsent},
+        {"other train",
+         UnpaidList({Order("E1", "2019-01-05 13:50:31",
+                           {Ticket("E1", "G11", "王建国", "01A号", "待支付")})}),
+         OrderPresence::kAbsent},
+        {"other day", unpaid, OrderPresence::kAbsent},
+        {"queued", QueuedAnswer("G1", "2019-02-01", "王建国"), OrderPresence::kQueued},
+        {"other queued", QueuedAnswer("G1", "2019-02-01", "李秀英"), OrderPresence::kAbsent},
+        {"no order", UnpaidAnswer(R"({"to_page":"db"})"), OrderPresence::kAbsent},
+        // Nothing to go by: an order may stand in what is missing.
+        {"cut short", CutBefore(unpaid, "{\"stationTrainDTO\""), OrderPresence::kUnknown},
+        {"cut inside the order", CutBefore(unpaid, "\"start_train_date_page\""),
+         OrderPresence::kUnknown},
+        {"junk after", UnpaidAnswer(R"({"to_page":"db"})") + "junk", OrderPresence::kUnknown},
+        {"half and junk", unpaid.substr(0, unpaid.size() / 2) + "junk", OrderPresence::kUnknown},
+        {"not logged in",
+         R"({"validateMessagesShowId":"_validatorMessage","status":false,"httpstatus":200,"messages":["用户未登录"],"validateMessages":{}})",
+         OrderPresence::kUnknown},
+        {"busy with status true",
+         R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"messages":["系统忙，请稍后重试"],"validateMessages":{}})",
+         OrderPresence::kUnknown},
+        {"error page", "<html><body>error</body></html>", OrderPresence::kUnknown},
+        {"empty", "", OrderPresence::kUnknown},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WantedOrder asked =
+            std::string(c.name) == "other day" ? WantedOrder{"G1", "2019-02-02", "王建国"} : wanted;
+        EXPECT_EQ(ReadOrderPresence(c.answer, asked), c.presence);
+    }
 }
 
 }  // namespace

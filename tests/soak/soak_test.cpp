@@ -3,8 +3,10 @@
 // while faults are injected at random (connections reset, stalled, cut short and closed behind
 // an answer among them) and seats come back one task at a time. Passes when nothing crashes,
 // every worker ends after the stop, no task got more than one order, no task asked for another
-// order once the service had taken one, and no order step that an attempt sends once reached
-// the service twice for that attempt. Prints what it met.
+// order once the service had taken one, no order step that an attempt sends once reached
+// the service twice for that attempt, and every queue entry without a readable answer ended
+// its task as the unpaid-order list said: a success when it listed the order, polling on when
+// it answered without it, a manual check when it never answered. Prints what it met.
 //
 // RAILGRAB_SOAK_SECONDS sets the duration (60 by default, 600 for `./run soak`).
 
@@ -53,6 +55,7 @@ const std::vector<std::string> kFaultPaths = {
     "/otn/confirmPassenger/confirmSingleForQueue",
     "/otn/confirmPassenger/queryOrderWaitTime",
     "/otn/confirmPassenger/resultOrderForDcQueue",
+    "/otn/queryOrder/queryMyOrderNoComplete",
     "*",
 };
 const std::vector<std::string> kFaultKinds = {"latency",  "stall", "reset",     "http500",
@@ -67,12 +70,45 @@ const std::vector<std::string> kOnceEachAttempt = {
     "/otn/confirmPassenger/resultOrderForDcQueue",
 };
 
-std::string PageTokenOf(const std::string& body) {
-    static const std::string kName = "REPEAT_SUBMIT_TOKEN=";
-    const std::size_t start = body.find(kName);
+// The value of the field `name` of a form body, or empty.
+std::string FormValue(const std::string& body, const std::string& name) {
+    const std::size_t start = body.find(name + "=");
     if (start == std::string::npos) return "";
-    const std::size_t from = start + kName.size();
+    const std::size_t from = start + name.size() + 1;
     return body.substr(from, body.find('&', from) - from);
+}
+
+constexpr const char* kConfirmPath = "/otn/confirmPassenger/confirmSingleForQueue";
+constexpr const char* kUnpaidListPath = "/otn/queryOrder/queryMyOrderNoComplete";
+constexpr const char* kQueueCountPath = "/otn/confirmPassenger/getQueueCount";
+
+// The unpaid-order lookups that followed one queue entry of a task.
+struct LookupRun {
+    std::string session;
+    bool entryTaken = false;        // the service queued an order from the entry
+    std::vector<std::string> seen;  // what each lookup's answer said, as the client read it
+    std::int64_t lastLookupUs = 0;
+};
+
+enum class ListSaid { kListed, kAbsent, kNothing };
+
+// A latency or a close leaves the answer whole; a cut or garbled one tells the client nothing.
+std::string ReadableOutcome(const std::string& outcome) {
+    for (const char* whole : {"fault latency (", "fault close ("}) {
+        const std::string head = whole;
+        if (outcome.rfind(head, 0) == 0 && outcome.ends_with(")")) {
+            return outcome.substr(head.size(), outcome.size() - head.size() - 1);
+        }
+    }
+    return outcome.rfind("fault", 0) == 0 ? std::string() : outcome;
+}
+
+ListSaid WhatTheListSaid(const LookupRun& run) {
+    const auto said = [&run](const char* outcome) {
+        return std::find(run.seen.begin(), run.seen.end(), outcome) != run.seen.end();
+    };
+    if (said("unfinished order")) return ListSaid::kListed;
+    return said("no unfinished order") ? ListSaid::kAbsent : ListSaid::kNothing;
 }
 
 struct Tally {
@@ -86,35 +122,88 @@ struct Tally {
     std::map<std::string, std::vector<std::int64_t>> submissionsUs;
     // Arrivals of each once-per-attempt step, by step and page token.
     std::map<std::string, std::int64_t> stepArrivals;
+    // The task's train, from the queue counts of its session.
+    std::map<std::string, std::string> trainOfSession;
+    // Per session the run of its latest queue entry; the earlier runs with lookups.
+    std::map<std::string, LookupRun> openRuns;
+    std::vector<LookupRun> runs;
 };
+
+void CloseRun(Tally& tally, const std::string& session) {
+    const auto open = tally.openRuns.find(session);
+    if (open == tally.openRuns.end()) return;
+    if (!open->second.seen.empty()) tally.runs.push_back(std::move(open->second));
+    tally.openRuns.erase(open);
+}
+
+// Order requests that a task sent after `us`.
+std::int64_t SubmissionsAfter(const Tally& tally, const std::string& session, std::int64_t us) {
+    const auto submissions = tally.submissionsUs.find(session);
+    if (submissions == tally.submissionsUs.end()) return 0;
+    return std::count_if(submissions->second.begin(), submissions->second.end(),
+                         [&](std::int64_t at) { return at > us; });
+}
 
 // Order requests that a task sent after the service had taken an order for it. The service's
 // own one-open-order rule is off in the soak, so only the engine can keep this at zero.
 std::int64_t SubmissionsAfterAnOrder(const Tally& tally, const std::string& session) {
     const auto first = tally.firstOrderUs.find(session);
-    const auto submissions = tally.submissionsUs.find(session);
-    if (first == tally.firstOrderUs.end() || submissions == tally.submissionsUs.end()) return 0;
-    return std::count_if(submissions->second.begin(), submissions->second.end(),
-                         [&](std::int64_t us) { return us > first->second; });
+    return first == tally.firstOrderUs.end() ? 0 : SubmissionsAfter(tally, session, first->second);
+}
+
+// How a task ended, from its log.
+struct TaskEnd {
+    int successLines = 0;
+    int manualLines = 0;
+};
+
+// Whether the task of `run` ended as what the list said asks: a success when it listed the
+// order, a manual check when it never answered; polling on (a later order request, or no
+// manual check at all) when it answered without it, after an entry the service never took.
+bool EndedAsTheListSaid(const Tally& tally, const LookupRun& run, const TaskEnd& end) {
+    const bool orderedAgain = SubmissionsAfter(tally, run.session, run.lastLookupUs) > 0;
+    switch (WhatTheListSaid(run)) {
+        case ListSaid::kListed:
+            return end.successLines == 1 && end.manualLines == 0 && !orderedAgain;
+        case ListSaid::kAbsent:
+            return !run.entryTaken && (orderedAgain || end.manualLines == 0);
+        case ListSaid::kNothing:
+            return end.manualLines == 1 && end.successLines == 0 && !orderedAgain;
+    }
+    return false;
 }
 
 void Count(railgrab::testing::GrabScene& scene, Tally& tally) {
-    // Taken and cleared in one go so that the log stays small over a long soak; requests
-    // that arrive in between are not counted, which only makes the figure a lower bound.
-    const std::vector<railsim::Event> events = scene.Sim().Events();
-    scene.Sim().ClearEvents();
+    // Taken and cleared in one step, so that the log stays small over a long soak and no
+    // request goes uncounted.
+    const std::vector<railsim::Event> events = scene.Sim().TakeEvents();
     for (const railsim::Event& event : events) {
         ++tally.requests;
         if (event.outcome.rfind("fault", 0) == 0) ++tally.faultyAnswers;
         if (std::find(kOnceEachAttempt.begin(), kOnceEachAttempt.end(), event.path) !=
             kOnceEachAttempt.end()) {
-            ++tally.stepArrivals[event.path + " " + PageTokenOf(event.body)];
+            ++tally.stepArrivals[event.path + " " + FormValue(event.body, "REPEAT_SUBMIT_TOKEN")];
         }
         if (event.path == "/otn/leftTicket/submitOrderRequest") {
             tally.submissionsUs[event.session].push_back(event.timeUs);
         }
-        if (event.path == "/otn/confirmPassenger/confirmSingleForQueue" &&
-            event.outcome.find("order taken") != std::string::npos) {
+        // An attempt's queue count opens its run: an entry that never reached the service
+        // leaves no event of its own.
+        if (event.path == kQueueCountPath) {
+            tally.trainOfSession.emplace(event.session, FormValue(event.body, "stationTrainCode"));
+            CloseRun(tally, event.session);
+            tally.openRuns[event.session].session = event.session;
+        }
+        if (event.path == kConfirmPath && event.outcome.find("order taken") != std::string::npos) {
+            tally.openRuns[event.session].entryTaken = true;
+        }
+        if (event.path == kUnpaidListPath) {
+            LookupRun& run = tally.openRuns[event.session];
+            run.session = event.session;
+            run.seen.push_back(ReadableOutcome(event.outcome));
+            run.lastLookupUs = event.timeUs;
+        }
+        if (event.path == kConfirmPath && event.outcome.find("order taken") != std::string::npos) {
             ++tally.ordersQueued;
             ++tally.queuedPerSession[event.session];
             const auto [first, added] = tally.firstOrderUs.emplace(event.session, event.timeUs);
@@ -153,12 +242,16 @@ int main() {
     scene.Sim().ClearEvents();
 
     // Task i gets its seats back at (i + 1) / (tasks + 2) of the run.
+    const auto started = std::chrono::steady_clock::now();
+    std::vector<std::chrono::steady_clock::time_point> releases;
     for (int task = 0; task < kTasks; ++task) {
         const auto delay =
             std::chrono::milliseconds(std::int64_t{seconds} * 1000 * (task + 1) / (kTasks + 2));
         scene.SetSeats(TrainOf(task), "二等座", 3, delay);
+        releases.push_back(started + delay);
     }
     for (auto& engine : engines) engine->StartGrabbing();
+    std::size_t armed = 0;
 
     std::mt19937 random(20261214);
     Tally tally;
@@ -173,7 +266,21 @@ int main() {
         fault.count = 1 + static_cast<int>(random() % 5);
         scene.Sim().InjectFault(kFaultPaths[random() % kFaultPaths.size()], fault);
         ++faultsInjected;
-        if (tick % 10 == 0) scene.Sim().ClearFaults();
+        // The faults of a coming release stay until its task has ordered.
+        const auto now = std::chrono::steady_clock::now();
+        if (tick % 10 == 0 && (armed == 0 || now > releases[armed - 1] + 3s)) {
+            scene.Sim().ClearFaults();
+        }
+        // The queue entry of the task whose seats come back next meets a fault, in turn one
+        // that the service took the entry behind (its answer cut short), one that it never saw
+        // (the connection reset), and one behind which the unpaid-order list does not answer
+        // either: the three roads after an entry without a readable answer.
+        if (armed < releases.size() && now + 500ms >= releases[armed]) {
+            const int road = static_cast<int>(armed++ % 3);
+            scene.Sim().InjectFault(kConfirmPath, {road == 1 ? "reset" : "truncate", 0, "", 1});
+            if (road == 2) scene.Sim().InjectFault(kUnpaidListPath, {"reset", 0, "", 3});
+            faultsInjected += road == 2 ? 2 : 1;
+        }
         if (tick % 4 == 0) Count(scene, tally);
     }
 
@@ -192,13 +299,18 @@ int main() {
     std::int64_t attempts = 0;
     int successLines = 0;
     int manualLines = 0;
+    std::map<std::string, TaskEnd> endOfTrain;
     for (int task = 0; task < kTasks; ++task) {
         attempts += engines[task]->AttemptCount();
+        TaskEnd& end = endOfTrain[TrainOf(task)];
         for (const std::string& line : hosts[task]->Log()) {
-            successLines += line.rfind("购票成功!", 0) == 0;
-            manualLines += line.rfind("请手动查看购票信息!", 0) == 0;
+            end.successLines += line.rfind("购票成功!", 0) == 0;
+            end.manualLines += line.rfind("请手动查看购票信息!", 0) == 0;
         }
+        successLines += end.successLines;
+        manualLines += end.manualLines;
     }
+    while (!tally.openRuns.empty()) CloseRun(tally, tally.openRuns.begin()->first);
     std::map<std::string, int> ordersPerAccount;
     const nlohmann::json orders = scene.Sim().Orders();
     for (const auto& order : orders) ++ordersPerAccount[order.at("account").get<std::string>()];
@@ -238,6 +350,25 @@ int main() {
     }
     std::printf("order steps sent once per attempt: %zu arrivals checked\n",
                 tally.stepArrivals.size());
+    std::map<ListSaid, int> runsBySaid;
+    for (const LookupRun& run : tally.runs) {
+        ++runsBySaid[WhatTheListSaid(run)];
+        const auto train = tally.trainOfSession.find(run.session);
+        const TaskEnd end =
+            train == tally.trainOfSession.end() ? TaskEnd{} : endOfTrain[train->second];
+        if (!EndedAsTheListSaid(tally, run, end)) {
+            std::printf(
+                "FAIL: a queue entry without a readable answer (list said %d, entry %s) "
+                "did not end its task as the list said\n",
+                static_cast<int>(WhatTheListSaid(run)), run.entryTaken ? "taken" : "not taken");
+            ok = false;
+        }
+    }
+    std::printf(
+        "queue entries without a readable answer: %zu (order listed %d, not listed %d, "
+        "list unanswered %d)\n",
+        tally.runs.size(), runsBySaid[ListSaid::kListed], runsBySaid[ListSaid::kAbsent],
+        runsBySaid[ListSaid::kNothing]);
     if (running != 0) std::printf("FAIL: %d workers still running 60 s after the stop\n", running);
     std::printf("%s\n", ok ? "soak passed" : "soak FAILED");
     return ok ? 0 : 1;

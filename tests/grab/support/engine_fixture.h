@@ -24,13 +24,15 @@ inline constexpr const char* kQueueCount = "/otn/confirmPassenger/getQueueCount"
 inline constexpr const char* kConfirm = "/otn/confirmPassenger/confirmSingleForQueue";
 inline constexpr const char* kWaitTime = "/otn/confirmPassenger/queryOrderWaitTime";
 inline constexpr const char* kResult = "/otn/confirmPassenger/resultOrderForDcQueue";
+inline constexpr const char* kUnpaidList = "/otn/queryOrder/queryMyOrderNoComplete";
 inline constexpr const char* kSuccessLine = "购票成功!日期：";
 inline constexpr const char* kManualLine = "请手动查看购票信息!日期：";
 
 // Short pauses keep the tests quick; the program's values are the defaults.
 inline GrabTimings TestTimings() {
     using std::chrono::milliseconds;
-    return {milliseconds(100), milliseconds(100), milliseconds(50), milliseconds(1)};
+    return {milliseconds(100), milliseconds(100), milliseconds(50), milliseconds(1),
+            milliseconds(50)};
 }
 
 inline GrabSceneOptions SceneWith(std::vector<railsim::Train> trains) {
@@ -67,6 +69,21 @@ class GrabEngineTest : public ::testing::Test {
         engine.state = std::make_shared<EngineState>(scene_->LoggedInClient(account), engine.host,
                                                      TestTimings());
         engine.host->SetRows({std::move(row)});
+        return engine;
+    }
+
+    // An engine of its own on account `account` grabbing G1 for 二等座, else 一等座, with its
+    // direct worker and two proxy workers, started with only `faults` in place and the event
+    // log cleared. `workers` receives how many workers started.
+    using PathFault = std::pair<const char*, railsim::Fault>;
+    OwnEngine GrabWithFaults(int account, const std::vector<PathFault>& faults,
+                             std::size_t& workers) const {
+        OwnEngine engine = EngineOnAccount(account, scene_->TaskRow("G1", "二等座| ,一等座| ,"));
+        engine.host->SetProxy(true, "2");
+        scene_->Sim().ClearFaults();
+        for (const auto& [path, fault] : faults) scene_->Sim().InjectFault(path, fault);
+        scene_->Sim().ClearEvents();
+        workers = StartGrabbing(engine.state, engine.state->registry.Generation()).size();
         return engine;
     }
 

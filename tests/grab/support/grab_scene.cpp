@@ -95,17 +95,21 @@ std::shared_ptr<ServiceClient> LogInClient(const std::string& serviceBase,
     settings.transport.stallTimeout = requestTimeout;
     settings.transport.freshConnections = freshConnections;
     auto client = std::make_shared<ServiceClient>(settings);
+    LogIn(*client, account);
+    if (fetchProxies) client->FetchProxyList();
+    return client;
+}
+
+void LogIn(ServiceClient& client, int account) {
     // A loaded machine (sanitizer builds, the soak) can time a login step out: try again
     // with a fresh picture, as a user would.
     std::string message;
     bool loggedIn = false;
     for (int attempt = 0; attempt < 3 && !loggedIn; ++attempt) {
-        client->GetCaptchaImage();
-        loggedIn = client->Login(UserName(account), kPassword, kCaptchaAnswer, message);
+        client.GetCaptchaImage();
+        loggedIn = client.Login(UserName(account), kPassword, kCaptchaAnswer, message);
     }
     if (!loggedIn) throw std::runtime_error("login to the simulated service failed: " + message);
-    if (fetchProxies) client->FetchProxyList();
-    return client;
 }
 
 GrabScene::GrabScene(GrabSceneOptions options)
@@ -262,8 +266,18 @@ int RecordingHost::SessionExpiries() const {
 
 void RecordingHost::ShowTaskStatus(std::uint64_t key, const std::string& text) {
     const auto now = std::chrono::steady_clock::now();
+    std::function<void(const std::string&)> hook;
+    {
+        const std::lock_guard lock(mutex_);
+        statuses_.push_back({key, text, now});
+        hook = statusHook_;
+    }
+    if (hook) hook(text);  // outside the lock, on the worker's thread
+}
+
+void RecordingHost::OnStatusShown(std::function<void(const std::string&)> hook) {
     const std::lock_guard lock(mutex_);
-    statuses_.push_back({key, text, now});
+    statusHook_ = std::move(hook);
 }
 
 std::vector<std::string> RecordingHost::StatusesOf(std::uint64_t key) const {

@@ -91,6 +91,9 @@ std::shared_ptr<ServiceClient> LogInClient(const std::string& serviceBase,
                                            bool fetchProxies,
                                            std::chrono::milliseconds requestTimeout,
                                            bool freshConnections = false);
+// Logs `client` in to the scene account `account` once more: a new session. Throws when the
+// login fails.
+void LogIn(ServiceClient& client, int account);
 // Today plus `days`, "yyyy-MM-dd" (the scene travels three days ahead).
 std::string SceneDate(int days);
 // A grab-list row as the order setup window writes it, for a VNP -> AOH train.
@@ -115,6 +118,8 @@ class RecordingHost : public GrabHost {
     void SetProxy(bool on, std::string countText);
     // Called on every ProxyCountText read with the number of that read (from 1).
     void OnProxyCountRead(std::function<void(int)> hook);
+    // Called with every 状态 text shown, on the thread that shows it, before it returns.
+    void OnStatusShown(std::function<void(const std::string&)> hook);
 
     // Row k (from 1) has the identity k.
     std::vector<GrabTaskRow> GrabTasks() override;
@@ -148,6 +153,7 @@ class RecordingHost : public GrabHost {
     std::string proxyCount_ = "20";
     std::function<void(int)> proxyCountHook_;
     int proxyCountReads_ = 0;
+    std::function<void(const std::string&)> statusHook_;
     std::vector<std::string> log_;
     std::vector<std::int64_t> shown_;
     int enables_ = 0;
