@@ -141,7 +141,10 @@ class ServiceClient {
     std::string ResultOrderForDcQueue(const std::string& orderSequenceNo, const std::string& token);
     std::string FormatQueueTrainDate(const std::string& timeValue) const;
 
-    // Order lookup and cancellation. QueryUnfinishedOrders: "成功", "无结果" or
+    // Order lookup and cancellation. QueryUnfinishedOrders: "成功", "无结果" (the service
+    // lists no unpaid order), the service's refusal, kNotLoggedIn (also when the service sends
+    // the request to its login page) or kNetworkFailure; `answerText` gets the answer.
+    // CancelUnfinishedOrder: "成功", the refusal's reason or "失败", kNotLoggedIn or
     // kNetworkFailure. QueryOrders appends the tickets of the orders made between the two
     // days (yyyy-MM-dd): what ParseOrderList returns, kNotLoggedIn when the service sends the
     // request to its login page, or kNetworkFailure.

@@ -3,15 +3,19 @@
 // program.
 #include <sys/resource.h>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QObject>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,6 +48,41 @@ class Gate {
     bool open_ = false;
 };
 
+// Held by a call: counts when the pool thread has let go of the call.
+class ReleaseCounter {
+  public:
+    explicit ReleaseCounter(std::atomic<int>& released) : released_(released) {}
+    ~ReleaseCounter() { ++released_; }
+    ReleaseCounter(const ReleaseCounter&) = delete;
+    ReleaseCounter& operator=(const ReleaseCounter&) = delete;
+
+  private:
+    std::atomic<int>& released_;
+};
+
+// Pool threads let go of their calls late while it lasts.
+class ReleaseDelay {
+  public:
+    explicit ReleaseDelay(std::chrono::milliseconds delay) { DelayCallReleasesForTesting(delay); }
+    ~ReleaseDelay() { DelayCallReleasesForTesting(std::chrono::milliseconds(0)); }
+    ReleaseDelay(const ReleaseDelay&) = delete;
+    ReleaseDelay& operator=(const ReleaseDelay&) = delete;
+};
+
+// What a modal message box does while it is open: a nested event loop, here one that the user
+// closes `afterMs` after `done` holds.
+void RunModalLoop(const std::function<bool()>& done, int afterMs) {
+    QEventLoop modal;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &modal, [&] {
+        if (!done()) return;
+        poll.stop();
+        QTimer::singleShot(afterMs, &modal, &QEventLoop::quit);
+    });
+    poll.start(2);
+    modal.exec();
+}
+
 constexpr char kNoRoomArgument[] = "--without-room-for-threads";
 
 long VirtualMemoryBytes() {
@@ -64,6 +103,8 @@ class RunThenOnPageTest : public QObject {
     void resultsArriveOnTheWindowThread();
     void moreCallsThanThreadsAllArrive();
     void aResultForADestroyedPageIsDropped();
+    void eachCallIsDeliveredOnceThoughItsDeliveryOpensAModalBox();
+    void aCallThePoolDropsDeliversNothing();
 };
 
 // A fresh copy of this program whose address space has no room for another thread stack: the
@@ -160,6 +201,57 @@ void RunThenOnPageTest::aResultForADestroyedPageIsDropped() {
     QTRY_VERIFY(!delivered.empty());
     QCoreApplication::processEvents();
     QCOMPARE(delivered, std::vector<std::string>{"alive"});
+}
+
+// Each delivery opens a modal box and keeps it open until the pool thread, which lets go of
+// each call 20 ms after it has returned, has let go of it, and a while longer: whatever that
+// release reports reaches the watcher inside the nested loop. Every call is delivered exactly
+// once, and nothing reads a result that is gone.
+void RunThenOnPageTest::eachCallIsDeliveredOnceThoughItsDeliveryOpensAModalBox() {
+    constexpr int kCalls = 200;
+    CallPool pool(4);
+    QObject page;
+    std::atomic<int> released = 0;
+    std::vector<int> deliveries(kCalls, 0);
+    const ReleaseDelay delay(std::chrono::milliseconds(20));
+    for (int i = 0; i < kCalls; ++i) {
+        QVERIFY(RunThenOnPage(
+            pool, &page, [i, counter = std::make_shared<ReleaseCounter>(released)] { return i; },
+            [&](int value) {
+                ++deliveries[value];
+                RunModalLoop([&released, value] { return released.load() > value; }, 20);
+            }));
+        QTRY_COMPARE_WITH_TIMEOUT(released.load(), i + 1, 30000);
+        QTRY_COMPARE(deliveries[i], 1);
+    }
+    QTest::qWait(50);  // room for any late report of the last calls
+    QCOMPARE(deliveries, std::vector<int>(kCalls, 1));
+}
+
+// A pool that goes drops the calls that have not started: their pages get nothing, while the
+// call that was already running is still delivered.
+void RunThenOnPageTest::aCallThePoolDropsDeliversNothing() {
+    auto pool = std::make_unique<CallPool>(1);
+    QObject page;
+    Gate gate;
+    std::atomic<bool> callStarted = false;
+    std::vector<int> delivered;
+    QVERIFY(RunThenOnPage(
+        *pool, &page,
+        [&] {
+            callStarted = true;
+            gate.Pass();
+            return 1;
+        },
+        [&delivered](int value) { delivered.push_back(value); }));
+    QVERIFY(RunThenOnPage(
+        *pool, &page, [] { return 2; }, [&delivered](int value) { delivered.push_back(value); }));
+    QTRY_VERIFY(callStarted);
+    pool.reset();
+    QTRY_VERIFY(page.children().size() == 1);  // the dropped call's watcher is gone
+    gate.Open();
+    QTRY_COMPARE(delivered, std::vector<int>{1});
+    QTRY_VERIFY(page.children().isEmpty());
 }
 
 // The child of aCallWithoutAThreadIsReported: limits its address space to what it uses now plus
