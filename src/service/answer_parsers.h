@@ -99,6 +99,13 @@ inline constexpr const char* kUnreadableOrderList = "订单查询失败，服务
 // included), the service's message, or kUnreadableOrderList.
 std::string ParseOrderList(std::string_view answer, std::vector<FinishedOrderRecord>& orders);
 
+// queryMyOrderNoComplete: "成功" when the answer lists unpaid orders, the service's message
+// (empty when the message is) when it refuses, "无结果" otherwise.
+std::string JudgeUnfinishedOrders(std::string_view answer);
+// cancelNoCompleteMyOrder: "成功" for a true status without a message, else the refusal's
+// reason, or "失败" when it gives none.
+std::string JudgeCancelOrder(std::string_view answer);
+
 // Proxy-list answer: one entry per line (LF or CR LF), no entry for a final line break.
 std::vector<std::string> ParseProxyList(std::string_view answer);
 

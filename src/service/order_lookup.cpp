@@ -8,8 +8,8 @@ std::string ServiceClient::QueryUnfinishedOrders(std::string& answerText) {
         PostForm(settings_, SessionCookies, "/otn/queryOrder/queryMyOrderNoComplete", "_json_att=");
     answerText = std::move(answer.body);
     if (!answer.answered) return kNetworkFailure;
-    // An answer without the list means no unpaid order.
-    return answerText.find("orderDBList") != std::string::npos ? "成功" : "无结果";
+    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
+    return JudgeUnfinishedOrders(answerText);
 }
 
 std::string ServiceClient::CancelUnfinishedOrder(const std::string& sequenceNo) {
@@ -17,7 +17,8 @@ std::string ServiceClient::CancelUnfinishedOrder(const std::string& sequenceNo) 
         PostForm(settings_, SessionCookies, "/otn/queryOrder/cancelNoCompleteMyOrder",
                  "sequence_no=" + sequenceNo + "&cancel_flag=cancel_order");
     if (!answer.answered) return kNetworkFailure;
-    return answer.body.find("status\":true") != std::string::npos ? "成功" : "失败";
+    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
+    return JudgeCancelOrder(answer.body);
 }
 
 std::string ServiceClient::QueryOrders(const std::string& startDate, const std::string& endDate,

@@ -145,7 +145,10 @@ class ServiceClient {
     // ReadOrderPresence reads, kUnknown without an answer or on the login page.
     OrderPresence LookForOrder(const WantedOrder& wanted);
 
-    // Order lookup and cancellation. QueryUnfinishedOrders: "成功", "无结果" or
+    // Order lookup and cancellation. QueryUnfinishedOrders: "成功", "无结果" (the service
+    // lists no unpaid order), the service's refusal, kNotLoggedIn (also when the service sends
+    // the request to its login page) or kNetworkFailure; `answerText` gets the answer.
+    // CancelUnfinishedOrder: "成功", the refusal's reason or "失败", kNotLoggedIn or
     // kNetworkFailure. QueryOrders appends the tickets of the orders made between the two
     // days (yyyy-MM-dd): what ParseOrderList returns, kNotLoggedIn when the service sends the
     // request to its login page, or kNetworkFailure.

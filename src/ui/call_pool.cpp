@@ -1,5 +1,6 @@
 #include "ui/call_pool.h"
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -15,6 +16,8 @@ namespace railgrab {
 namespace {
 
 constexpr auto kIdleExpiry = std::chrono::seconds(30);
+
+std::atomic<std::chrono::milliseconds::rep> releaseDelayMs{0};
 
 }  // namespace
 
@@ -50,6 +53,9 @@ void Serve(const std::shared_ptr<CallPoolState>& state) {
         state->calls.pop_front();
         lock.unlock();
         call();
+        if (const auto delay = releaseDelayMs.load(); delay > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        }
         call = nullptr;  // what the call holds goes here, outside the lock
         lock.lock();
     }
@@ -86,6 +92,10 @@ bool CallPool::Start(std::function<void()> call) {
         return false;
     }
     return true;
+}
+
+void DelayCallReleasesForTesting(std::chrono::milliseconds delay) {
+    releaseDelayMs = delay.count();
 }
 
 }  // namespace railgrab

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -29,5 +30,9 @@ class CallPool {
   private:
     std::shared_ptr<CallPoolState> state_;  // shared with the threads, so it outlives the pool
 };
+
+// Tests: from now on every pool thread waits `delay` after a call has returned before it lets
+// go of what the call holds, as a thread of a loaded machine may. Any thread.
+void DelayCallReleasesForTesting(std::chrono::milliseconds delay);
 
 }  // namespace railgrab

@@ -106,6 +106,7 @@ void MainWindow::ConnectPages() {
     connect(queryPage_, &QueryPage::queried, this, &MainWindow::stateChanged);
     connect(unfinishedPage_, &UnfinishedOrderPage::orderLookedUp, this,
             &MainWindow::OnOrderLookedUp);
+    connect(unfinishedPage_, &UnfinishedOrderPage::loginLapsed, loginPanel_, &LoginPanel::Reopen);
 }
 
 SavedWindowState MainWindow::SavedState() const {

@@ -21,6 +21,7 @@ namespace {
 
 const char* const kListCaption = "当前未完成订单列表";
 const char* const kCountdownStart = "0分0秒";
+const char* const kLoginLapsed = "登录已失效，请重新登录";
 // The last minutes before an unpaid order is given up are shown in red.
 constexpr long long kUrgentSeconds = 5 * 60;
 
@@ -87,8 +88,12 @@ bool UnfinishedOrderPage::ListsOrder() const {
 }
 
 void UnfinishedOrderPage::ShowOrder(const std::string& result, const std::string& answer) {
-    // A lookup that got no answer says nothing about the order: the one listed stays, and
-    // the caption says that it may be out of date.
+    // A lookup that got no answer, a refusal or a lapsed login says nothing about the order:
+    // the one listed stays, and the caption says why it may be out of date.
+    if (result == kNotLoggedIn) {
+        TellNotLoggedIn();
+        return;
+    }
     if (result != "成功" && result != "无结果") {
         unfinishedGroup_->setTitle(QStringLiteral("订单查询失败，请稍后重试"));
         return;
@@ -108,6 +113,17 @@ void UnfinishedOrderPage::ShowOrder(const std::string& result, const std::string
     unfinishedList_->addTopLevelItem(new QTreeWidgetItem(cells));
     paymentDeadline_ = order.lose_time;
     countdownTimer_->start(1000);
+}
+
+void UnfinishedOrderPage::TellNotLoggedIn() {
+    // Before the first login there is nothing that lapsed, only a login to make.
+    if (client_.Logins() == 0) {
+        unfinishedGroup_->setTitle(QStringLiteral("请先登录Tiellen帐号！"));
+        return;
+    }
+    unfinishedGroup_->setTitle(QString::fromUtf8(kLoginLapsed));
+    emit loginLapsed();
+    ShowMessage(this, kLoginLapsed);
 }
 
 void UnfinishedOrderPage::OnCountdownTick() {
@@ -143,6 +159,10 @@ void UnfinishedOrderPage::OnCancelClicked() {
             // A refusal or a missing answer changes nothing but is told.
             if (result == kNetworkFailure) {
                 ShowMessage(this, "网络错误，取消订单失败，请稍后重试");
+                return;
+            }
+            if (result == kNotLoggedIn) {
+                TellNotLoggedIn();
                 return;
             }
             if (result != "成功") {

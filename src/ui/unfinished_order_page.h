@@ -32,9 +32,14 @@ class UnfinishedOrderPage final : public QWidget {
     // A lookup's answer was shown: the listed order's lose_time, or empty when the service
     // listed no order or did not answer.
     void orderLookedUp(const QString& paymentDeadline);
+    // The service no longer knows the login that was made (at the lookup or the cancel).
+    void loginLapsed();
 
   private:
     void ShowOrder(const std::string& result, const std::string& answer);
+    // The service no longer knows the login: said in the caption and a message box; the
+    // listed order stays.
+    void TellNotLoggedIn();
     void OnCountdownTick();
     void StopCountdown();
     void OnCancelClicked();

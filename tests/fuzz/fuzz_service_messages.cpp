@@ -84,5 +84,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Either envelope is a refusal of the queue entry that carries the message.
     if (railgrab::JudgeQueueEntry(errMsg) != input) __builtin_trap();
     if (railgrab::JudgeQueueEntry(refusal) != input && !input.empty()) __builtin_trap();
+    // The cancel and the unpaid-order lookup read a refusal that keeps the true status as the
+    // refusal it is: its message, never a success or "no order".
+    if (railgrab::JudgeCancelOrder(refusal) != (input.empty() ? "失败" : input)) __builtin_trap();
+    if (!input.empty() && railgrab::JudgeCancelOrder(errMsg) != input) __builtin_trap();
+    if (input.find("orderDBList") == std::string::npos &&
+        railgrab::JudgeUnfinishedOrders(refusal) != input) {
+        __builtin_trap();
+    }
     return 0;
 }

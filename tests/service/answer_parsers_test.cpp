@@ -367,6 +367,43 @@ TEST(QueueEntry, SuccessRefusalOrUnreadable) {
     for (const auto& [text, expected] : cases) EXPECT_EQ(expected, JudgeQueueEntry(text)) << text;
 }
 
+// An unpaid order is only ever "no order" when the service said so: a refusal, a lapsed login's
+// among them, is told as what it is.
+TEST(UnfinishedOrders, ListRefusalOrNoOrder) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"status":true,"httpstatus":200,"data":{"orderDBList":[{"sequence_no":"E1"}],"to_page":"db"},"messages":[]})",
+         "成功"},
+        {R"({"status":true,"httpstatus":200,"data":{"to_page":"db"},"messages":[]})", "无结果"},
+        {R"({"status":true,"httpstatus":200,"data":{"orderCacheDTO":{},"to_page":"cache"},"messages":[]})",
+         "无结果"},
+        {R"({"validateMessagesShowId":"_validatorMessage","status":false,"httpstatus":200,"messages":["用户未登录"],"validateMessages":{}})",
+         "用户未登录"},
+        {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"messages":["系统忙，请稍后重试"],"validateMessages":{}})",
+         "系统忙，请稍后重试"},
+        {R"({"status":true,"messages":[""]})", ""},
+    };
+    for (const auto& [text, expected] : cases) {
+        EXPECT_EQ(expected, JudgeUnfinishedOrders(text)) << text;
+    }
+}
+
+// Only a true status without a message cancelled the order.
+TEST(CancelOrder, SuccessOnlyWithTrueStatusAndNoMessage) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"data":{"existError":"N"},"messages":[],"validateMessages":{}})",
+         "成功"},
+        {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"messages":["网络可能存在问题，请您重试一下！"],"validateMessages":{}})",
+         "网络可能存在问题，请您重试一下！"},
+        {R"({"status":true,"data":{"errMsg":"订单已撤销"},"messages":[]})", "订单已撤销"},
+        {R"({"validateMessagesShowId":"_validatorMessage","status":false,"httpstatus":200,"messages":["用户未登录"],"validateMessages":{}})",
+         "用户未登录"},
+        {R"({"status":true,"messages":[""]})", "失败"},
+        {R"({"status":false})", "失败"},
+        {"", "失败"},
+    };
+    for (const auto& [text, expected] : cases) EXPECT_EQ(expected, JudgeCancelOrder(text)) << text;
+}
+
 // A message is read to its closing quote, escapes decoded: an escaped quote inside it neither
 // cuts it short nor shows its backslash.
 TEST(ServiceMessages, EscapedQuotesAndOtherEscapes) {

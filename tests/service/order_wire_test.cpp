@@ -196,10 +196,18 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
     const std::string sequenceNo = TextBetween(unfinished, "sequence_no\":\"", "\"");
     EXPECT_EQ(orderId, sequenceNo);
 
+    // A refusal that keeps the true status names its reason, and the order stays.
+    railsim::Fault busy;
+    busy.kind = "busy";
+    busy.count = 1;
+    service_.Sim().InjectFault("/otn/queryOrder/cancelNoCompleteMyOrder", busy);
+    EXPECT_EQ("网络可能存在问题，请您重试一下！", client_->CancelUnfinishedOrder(sequenceNo));
+    EXPECT_EQ("成功", client_->QueryUnfinishedOrders(unfinished));
+
     EXPECT_EQ("成功", client_->CancelUnfinishedOrder(sequenceNo));
     EXPECT_EQ("sequence_no=" + sequenceNo + "&cancel_flag=cancel_order",
               Last("/otn/queryOrder/cancelNoCompleteMyOrder").body);
-    EXPECT_EQ("失败", client_->CancelUnfinishedOrder(sequenceNo));  // nothing left to cancel
+    EXPECT_EQ("未找到您的未完成订单", client_->CancelUnfinishedOrder(sequenceNo));  // none left
     EXPECT_EQ("无结果", client_->QueryUnfinishedOrders(unfinished));
     EXPECT_EQ(std::string::npos, unfinished.find("orderDBList"));
 
@@ -282,6 +290,15 @@ TEST_F(OrderWire, FailuresOfTheOrderSteps) {
     EXPECT_EQ("orderSequence_no=E1&_json_att=&REPEAT_SUBMIT_TOKEN=nosuchtoken",
               Last("/otn/confirmPassenger/resultOrderForDcQueue").body);
     EXPECT_EQ("用户未登录", client_->GetQueueCount("", "", "", "", "", "", "", "00", "t"));
+}
+
+// The service's own word for a lapsed login at the unpaid-order lookup and the cancel: a lapsed
+// login, neither "no order" nor a plain failure.
+TEST_F(OrderWire, LapsedLoginAtTheOrderLookupAndTheCancel) {
+    ASSERT_EQ(1, service_.Sim().EndSessions(service_.Scenario().accounts.front().userName));
+    std::string answer;
+    EXPECT_EQ(kNotLoggedIn, client_->QueryUnfinishedOrders(answer));
+    EXPECT_EQ(kNotLoggedIn, client_->CancelUnfinishedOrder("E1"));
 }
 
 // Nothing listens: every step says so, instead of reading the missing answer as a refusal.
@@ -386,6 +403,12 @@ TEST(LapsedSessionWire, EveryStepReadsALandingOnTheLoginPageAsNotLoggedIn) {
         std::vector<FinishedOrderRecord> orders;
         return c.QueryOrders("2019-02-01", "2019-02-01", orders);
     });
+    steps.emplace_back("/otn/queryOrder/queryMyOrderNoComplete", [](ServiceClient& c) {
+        std::string answer;
+        return c.QueryUnfinishedOrders(answer);
+    });
+    steps.emplace_back("/otn/queryOrder/cancelNoCompleteMyOrder",
+                       [](ServiceClient& c) { return c.CancelUnfinishedOrder("E1"); });
     ASSERT_EQ(1, service.Sim().EndSessions(scenario.accounts.front().userName));
     for (const auto& [path, step] : steps) {
         SCOPED_TRACE(path);

@@ -3,11 +3,8 @@
 #include <QApplication>
 #include <QDateEdit>
 #include <QGroupBox>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -34,19 +31,6 @@ WebAnswer BrowserRequest(const railsim::Simulator& sim, const std::string& url,
     args.method = form.empty() ? "GET" : "POST";
     args.body = form;
     return SendWebRequest(args, TransportConfig{sim.CaFile()});
-}
-
-void BuyG5(ProgramUnderTest& program) {
-    MainWindow* window = program.window.get();
-    LogInThroughWindow(program);
-    QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
-    QCOMPARE(Control<QTableWidget>(window, "高级表格1")->item(3, 0)->text(), QStringLiteral("G5"));
-    AddTaskThroughWindow(window, 3, 1);
-    auto* log = Control<QPlainTextEdit>(window, "编辑框5");
-    QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(log->toPlainText().contains(QStringLiteral("购票成功!")), kPatienceMs);
-    QTest::mouseClick(Control<QPushButton>(window, "超级按钮6"), Qt::LeftButton);
-    QTRY_COMPARE_WITH_TIMEOUT(program.engine->RunningWorkers(), 0, kPatienceMs);
 }
 
 }  // namespace
@@ -79,7 +63,7 @@ void OrderHistoryTest::initTestCase() {
 void OrderHistoryTest::paidOrderMovesToHistory() {
     auto program = StartedProgram(*sim_);
     MainWindow* window = program->window.get();
-    BuyG5(*program);
+    BuyThroughWindow(*program);
     QVERIFY(TakeMessages().empty());
     auto* tabs = Control<QTabWidget>(window, "高级选择夹1");
     tabs->setCurrentIndex(2);

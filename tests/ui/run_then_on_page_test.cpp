@@ -3,15 +3,19 @@
 // program.
 #include <sys/resource.h>
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QObject>
 #include <QProcess>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,8 +24,10 @@
 
 #include "ui/call_pool.h"
 #include "ui/run_then_on_page.h"
+#include "ui_harness.h"
 
 using namespace railgrab;
+using railgrab::testing::kPatienceMs;
 
 namespace {
 
@@ -44,6 +50,41 @@ class Gate {
     bool open_ = false;
 };
 
+// Held by a call: counts when the pool thread has let go of the call.
+class ReleaseCounter {
+  public:
+    explicit ReleaseCounter(std::atomic<int>& released) : released_(released) {}
+    ~ReleaseCounter() { ++released_; }
+    ReleaseCounter(const ReleaseCounter&) = delete;
+    ReleaseCounter& operator=(const ReleaseCounter&) = delete;
+
+  private:
+    std::atomic<int>& released_;
+};
+
+// Pool threads let go of their calls late while it lasts.
+class ReleaseDelay {
+  public:
+    explicit ReleaseDelay(std::chrono::milliseconds delay) { DelayCallReleasesForTesting(delay); }
+    ~ReleaseDelay() { DelayCallReleasesForTesting(std::chrono::milliseconds(0)); }
+    ReleaseDelay(const ReleaseDelay&) = delete;
+    ReleaseDelay& operator=(const ReleaseDelay&) = delete;
+};
+
+// What a modal message box does while it is open: a nested event loop, here one that the user
+// closes `afterMs` after `done` holds.
+void RunModalLoop(const std::function<bool()>& done, int afterMs) {
+    QEventLoop modal;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &modal, [&] {
+        if (!done()) return;
+        poll.stop();
+        QTimer::singleShot(afterMs, &modal, &QEventLoop::quit);
+    });
+    poll.start(2);
+    modal.exec();
+}
+
 constexpr char kNoRoomArgument[] = "--without-room-for-threads";
 
 long VirtualMemoryBytes() {
@@ -64,6 +105,8 @@ class RunThenOnPageTest : public QObject {
     void resultsArriveOnTheWindowThread();
     void moreCallsThanThreadsAllArrive();
     void aResultForADestroyedPageIsDropped();
+    void eachCallIsDeliveredOnceThoughItsDeliveryOpensAModalBox();
+    void aCallThePoolDropsDeliversNothing();
 };
 
 // A fresh copy of this program whose address space has no room for another thread stack: the
@@ -99,7 +142,7 @@ void RunThenOnPageTest::resultsArriveOnTheWindowThread() {
         });
     QVERIFY(started);
     QVERIFY(delivered.empty());  // never inside the call that asked
-    QTRY_COMPARE(delivered.size(), std::size_t{1});
+    QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), std::size_t{1}, kPatienceMs);
     QCOMPARE(delivered.front(), std::string("answer"));
     QCOMPARE(deliveryThread, QCoreApplication::instance()->thread());
     QVERIFY(callThread != std::this_thread::get_id());
@@ -122,7 +165,7 @@ void RunThenOnPageTest::moreCallsThanThreadsAllArrive() {
             [&delivered](int value) { delivered.push_back(value); }));
     }
     gate.Open();
-    QTRY_COMPARE(delivered.size(), std::size_t{6});
+    QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), std::size_t{6}, kPatienceMs);
     std::sort(delivered.begin(), delivered.end());
     QCOMPARE(delivered, (std::vector<int>{0, 1, 2, 3, 4, 5}));
 }
@@ -153,13 +196,65 @@ void RunThenOnPageTest::aResultForADestroyedPageIsDropped() {
         pool, waiting.get(), [] { return 2; }, deliverTo("waiting")));
     QVERIFY(RunThenOnPage(
         pool, &alive, [] { return 3; }, deliverTo("alive")));
-    QTRY_VERIFY(callStarted);
+    QTRY_VERIFY_WITH_TIMEOUT(callStarted, kPatienceMs);
     running.reset();
     waiting.reset();
     gate.Open();
-    QTRY_VERIFY(!delivered.empty());
+    QTRY_VERIFY_WITH_TIMEOUT(!delivered.empty(), kPatienceMs);
     QCoreApplication::processEvents();
     QCOMPARE(delivered, std::vector<std::string>{"alive"});
+}
+
+// Each delivery opens a modal box and keeps it open until the pool thread, which lets go of
+// each call 20 ms after it has returned, has let go of it, and a while longer: whatever that
+// release reports reaches the watcher inside the nested loop. Every call is delivered exactly
+// once, and nothing reads a result that is gone.
+void RunThenOnPageTest::eachCallIsDeliveredOnceThoughItsDeliveryOpensAModalBox() {
+    constexpr int kCalls = 200;
+    CallPool pool(4);
+    QObject page;
+    std::atomic<int> released = 0;
+    std::vector<int> deliveries(kCalls, 0);
+    const ReleaseDelay delay(std::chrono::milliseconds(20));
+    for (int i = 0; i < kCalls; ++i) {
+        QVERIFY(RunThenOnPage(
+            pool, &page, [i, counter = std::make_shared<ReleaseCounter>(released)] { return i; },
+            [&](int value) {
+                ++deliveries[value];
+                RunModalLoop([&released, value] { return released.load() > value; }, 20);
+            }));
+        QTRY_COMPARE_WITH_TIMEOUT(released.load(), i + 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(deliveries[i], 1, kPatienceMs);
+    }
+    QTest::qWait(50);  // room for any late report of the last calls
+    QCOMPARE(deliveries, std::vector<int>(kCalls, 1));
+}
+
+// A pool that goes drops the calls that have not started: their pages get nothing, while the
+// call that was already running is still delivered.
+void RunThenOnPageTest::aCallThePoolDropsDeliversNothing() {
+    auto pool = std::make_unique<CallPool>(1);
+    QObject page;
+    Gate gate;
+    std::atomic<bool> callStarted = false;
+    std::vector<int> delivered;
+    QVERIFY(RunThenOnPage(
+        *pool, &page,
+        [&] {
+            callStarted = true;
+            gate.Pass();
+            return 1;
+        },
+        [&delivered](int value) { delivered.push_back(value); }));
+    QVERIFY(RunThenOnPage(
+        *pool, &page, [] { return 2; }, [&delivered](int value) { delivered.push_back(value); }));
+    QTRY_VERIFY_WITH_TIMEOUT(callStarted, kPatienceMs);
+    pool.reset();
+    QTRY_VERIFY_WITH_TIMEOUT(page.children().size() == 1,
+                             kPatienceMs);  // the dropped call's watcher is gone
+    gate.Open();
+    QTRY_COMPARE_WITH_TIMEOUT(delivered, std::vector<int>{1}, kPatienceMs);
+    QTRY_VERIFY_WITH_TIMEOUT(page.children().isEmpty(), kPatienceMs);
 }
 
 // The child of aCallWithoutAThreadIsReported: limits its address space to what it uses now plus

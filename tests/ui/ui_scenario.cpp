@@ -6,6 +6,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -86,8 +87,7 @@ std::unique_ptr<ProgramUnderTest> StartedProgram(const railsim::Simulator& sim) 
     return program;
 }
 
-void LogInThroughWindow(ProgramUnderTest& program, int passengers) {
-    MainWindow* window = program.window.get();
+void SubmitLoginThroughWindow(MainWindow* window) {
     Control<QLineEdit>(window, "编辑框1")->setText(QString::fromUtf8(kUiUser));
     Control<QLineEdit>(window, "编辑框2")->setText(QString::fromUtf8(kUiPassword));
     auto* panel = Control<QFrame>(window, "外形框1");
@@ -98,6 +98,12 @@ void LogInThroughWindow(ProgramUnderTest& program, int passengers) {
         QTest::mousePress(Control<QLabel>(window, tile), Qt::LeftButton);
     }
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮3"), Qt::LeftButton);
+}
+
+void LogInThroughWindow(ProgramUnderTest& program, int passengers) {
+    MainWindow* window = program.window.get();
+    SubmitLoginThroughWindow(window);
+    auto* panel = Control<QFrame>(window, "外形框1");
     auto* contacts = Control<QTreeWidget>(window, "超级列表框1");
     if (!QTest::qWaitFor(
             [&] { return !panel->isVisible() && contacts->topLevelItemCount() == passengers; },
@@ -156,6 +162,23 @@ void StartTwoSoldOutTasks(const railsim::Simulator& sim, ProgramUnderTest& progr
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return program.engine->RunningWorkers() == 2; }, kPatienceMs))
         qFatal("the two tasks' workers did not start");
+}
+
+void BuyThroughWindow(ProgramUnderTest& program) {
+    MainWindow* window = program.window.get();
+    LogInThroughWindow(program);
+    QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
+    if (Control<QTableWidget>(window, "高级表格1")->item(3, 0)->text() != QStringLiteral("G5"))
+        qFatal("G5 is not in grid row 3");
+    AddTaskThroughWindow(window, 3, 1);
+    auto* log = Control<QPlainTextEdit>(window, "编辑框5");
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return log->toPlainText().contains(QStringLiteral("购票成功!")); },
+                         kPatienceMs))
+        qFatal("G5 was not bought");
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮6"), Qt::LeftButton);
+    if (!QTest::qWaitFor([&] { return program.engine->RunningWorkers() == 0; }, kPatienceMs))
+        qFatal("the workers did not stop");
 }
 
 }  // namespace railgrab::testing

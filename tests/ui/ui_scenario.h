@@ -30,6 +30,9 @@ std::string UiTravelDateText();
 
 // The window after its start-up cover is gone.
 std::unique_ptr<ProgramUnderTest> StartedProgram(const railsim::Simulator& sim);
+// Types the account, opens the captcha panel, picks the right tiles and confirms, without
+// waiting for the answer.
+void SubmitLoginThroughWindow(MainWindow* window);
 // Logs in through the captcha panel and waits for the contact list to hold `passengers`.
 void LogInThroughWindow(ProgramUnderTest& program, int passengers = 3);
 // Queries the travel date between two station texts and waits for the answer.
@@ -43,5 +46,8 @@ void AddTaskThroughWindow(MainWindow* window, int row, int passenger);
 // With G1 sold out: logs in, queries, sets up a task for each of the first two passengers on
 // G1 and starts the grab; returns once both tasks' workers run.
 void StartTwoSoldOutTasks(const railsim::Simulator& sim, ProgramUnderTest& program);
+// Logs in, queries and grabs G5 for 李秀英 until it is bought; returns once the workers have
+// stopped, with the account holding the unpaid order.
+void BuyThroughWindow(ProgramUnderTest& program);
 
 }  // namespace railgrab::testing

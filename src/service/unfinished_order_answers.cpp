@@ -1,0 +1,23 @@
+#include "service/answer_parsers.h"
+
+namespace railgrab {
+
+std::string JudgeUnfinishedOrders(std::string_view answer) {
+    if (answer.find("orderDBList") != std::string_view::npos) return "成功";
+    // A refusal, a lapsed login's "用户未登录" among them, says nothing about the account's
+    // orders: read as "no order", it would drop an unpaid order from the page.
+    if (HasServiceMessage(answer)) return ServiceMessage(answer);
+    return "无结果";
+}
+
+std::string JudgeCancelOrder(std::string_view answer) {
+    // A refusal usually keeps "status":true and names its reason: only the bare true status
+    // cancelled the order.
+    const bool cancelled = answer.find("status\":true") != std::string_view::npos &&
+                           !HasServiceMessage(answer) && ErrMsgOf(answer).empty();
+    if (cancelled) return "成功";
+    std::string reason = RefusalReason(answer);
+    return reason.empty() ? "失败" : reason;
+}
+
+}  // namespace railgrab
