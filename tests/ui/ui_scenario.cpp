@@ -85,10 +85,10 @@ std::unique_ptr<ProgramUnderTest> StartedProgram(const railsim::Simulator& sim) 
     return program;
 }
 
-void LogInThroughWindow(ProgramUnderTest& program, int passengers) {
+void LogInThroughWindow(ProgramUnderTest& program, int passengers, const char* password) {
     MainWindow* window = program.window.get();
     Control<QLineEdit>(window, "编辑框1")->setText(QString::fromUtf8(kUiUser));
-    Control<QLineEdit>(window, "编辑框2")->setText(QString::fromUtf8(kUiPassword));
+    Control<QLineEdit>(window, "编辑框2")->setText(QString::fromUtf8(password));
     auto* panel = Control<QFrame>(window, "外形框1");
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮1"), Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return panel->isVisible() && panel->isEnabled(); }, 10000))

@@ -31,7 +31,8 @@ std::string UiTravelDateText();
 // The window after its start-up cover is gone.
 std::unique_ptr<ProgramUnderTest> StartedProgram(const railsim::Simulator& sim);
 // Logs in through the captcha panel and waits for the contact list to hold `passengers`.
-void LogInThroughWindow(ProgramUnderTest& program, int passengers = 3);
+void LogInThroughWindow(ProgramUnderTest& program, int passengers = 3,
+                        const char* password = kUiPassword);
 // Queries the travel date between two station texts and waits for the answer.
 void QueryThroughWindow(MainWindow* window, const char* from, const char* to);
 // Sets up a task for the train in grid row `row` (1 is G1, 3 is G5 after the query above), in
