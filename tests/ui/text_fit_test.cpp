@@ -5,6 +5,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFontInfo>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -92,7 +93,11 @@ void TextFitTest::everyPageAndDialogShowsItsTextsWhole() {
     auto* tabs = Control<QTabWidget>(window, "高级选择夹1");
     for (int page = 0; page < tabs->count(); ++page) {
         tabs->setCurrentIndex(page);
-        QTest::qWait(50);  // the unfinished order page looks its order up
+        if (tabs->tabText(page) == QStringLiteral("未完成订单")) {
+            // Opening the page looks the account's order up, and the title tells the answer.
+            QTRY_COMPARE_WITH_TIMEOUT(Control<QGroupBox>(window, "分组框6")->title(),
+                                      QStringLiteral("未查询到订单信息"), 30000);
+        }
         Collect(cut, tabs->tabText(page).trimmed(), CutTexts(window));
     }
 
