@@ -244,7 +244,9 @@ QString WhatCuts(const TextPlace& place) {
     if (place.shown.isEmpty()) return {};
     const QWidget* painted = place.paintedOn;
     const QRect shown = InWindow(painted, place.shown);
-    for (const QWidget* w = painted; w != nullptr && !w->isWindow(); w = w->parentWidget()) {
+    // Each widget clips its children, up to the window itself.
+    for (const QWidget* w = painted; w != nullptr;
+         w = w->isWindow() ? nullptr : w->parentWidget()) {
         if (!InWindow(w, w->rect()).contains(shown)) {
             const QRect inside = InWindow(w, w->rect()) & shown;
             return QStringLiteral("clipped by %1, %2 of %3 left")

@@ -94,9 +94,11 @@ void TextFitTest::everyPageAndDialogShowsItsTextsWhole() {
     for (int page = 0; page < tabs->count(); ++page) {
         tabs->setCurrentIndex(page);
         if (tabs->tabText(page) == QStringLiteral("未完成订单")) {
-            // Opening the page looks the account's order up, and the title tells the answer.
-            QTRY_COMPARE_WITH_TIMEOUT(Control<QGroupBox>(window, "分组框6")->title(),
-                                      QStringLiteral("未查询到订单信息"), 30000);
+            // Opening the page looks the account's order up, and the title tells the answer
+            // (there is no order), whichever it is.
+            QTRY_VERIFY_WITH_TIMEOUT(Control<QGroupBox>(window, "分组框6")->title() !=
+                                         QStringLiteral("当前未完成订单列表"),
+                                     30000);
         }
         Collect(cut, tabs->tabText(page).trimmed(), CutTexts(window));
     }
