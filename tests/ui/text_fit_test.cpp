@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <utility>
@@ -31,12 +32,15 @@ namespace {
 constexpr const char* kLongPassword = "Spring-Festival-2027";  // 20 characters
 constexpr const char* kFiveCharacterStation = "乌鲁木齐南|WMR";
 
-// The list of cut texts, each once, whichever page showed it first.
+// The list of cut texts, each once, with the page that showed it first: the account panel
+// shows on every page.
 void Collect(QStringList& all, const QString& page, const QStringList& cut) {
+    const QString separator = QStringLiteral(": ");
     for (const QString& line : cut) {
-        if (!all.contains(line) && !all.contains(page + QStringLiteral(": ") + line)) {
-            all << page + QStringLiteral(": ") + line;
-        }
+        const bool seen = std::any_of(all.begin(), all.end(), [&](const QString& earlier) {
+            return earlier.mid(earlier.indexOf(separator) + separator.size()) == line;
+        });
+        if (!seen) all << page + separator + line;
     }
 }
 
@@ -123,7 +127,8 @@ void TextFitTest::everyPageAndDialogShowsItsTextsWhole() {
     Collect(cut, QStringLiteral("AboutBox"), CutTexts(about));
     about->close();
 
-    QVERIFY2(cut.isEmpty(), qPrintable(QStringLiteral("texts cut off:\n") + cut.join('\n')));
+    // QFAIL, since QVERIFY2 cuts its message to 1024 bytes.
+    if (!cut.isEmpty()) QFAIL(qPrintable(QStringLiteral("texts cut off:\n") + cut.join('\n')));
 }
 
 int main(int argc, char** argv) {
