@@ -1,6 +1,5 @@
 #include "cut_texts.h"
 
-#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QHeaderView>
