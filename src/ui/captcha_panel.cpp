@@ -40,7 +40,7 @@ constexpr std::array<TilePlace, 8> kTiles = {{{"透明标签7", -1, 44, 97, 99},
 CaptchaPanel::CaptchaPanel(ServiceClient& client, UiTimings timings, QWidget* window)
     : QFrame(window), client_(client), timings_(timings) {
     setObjectName(QStringLiteral("外形框1"));
-    setGeometry(288, 112, 416, 296);
+    setGeometry(312, 112, 416, 296);
     setFrameShape(QFrame::NoFrame);
     setAutoFillBackground(true);
     picture_ = Place<QLabel>(this, "图片框1", 1, 1, 402, 255);

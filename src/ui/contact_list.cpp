@@ -18,7 +18,8 @@ struct PassengerLoad {
 ContactList::ContactList(ServiceClient& client, QWidget* accountGroup)
     : QTreeWidget(accountGroup), client_(client) {
     setObjectName(QStringLiteral("超级列表框1"));
-    setGeometry(-7, 200, 255, 296);
+    // Inside the account group: a list starting left of the group had its first column cut.
+    setGeometry(0, 200, 272, 296);
     SetUpReportColumns(this, {{"序号", 40},
                               {"姓名", 80},
                               {"性别", 40},

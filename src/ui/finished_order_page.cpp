@@ -34,7 +34,8 @@ FinishedOrderPage::FinishedOrderPage(ServiceClient& client, QTabWidget* tabs)
     : QWidget(AddCanvasTab(tabs, "已完成订单", "这里查询已完成订单")), client_(client) {
     setObjectName(QStringLiteral("FinishedOrderPage"));
     AlignCanvas(tabs, this);
-    group_ = PlaceGroup(this, "分组框9", 0, 40, 728, 448, "当前未完成订单列表");
+    // Clear of the tab control's frame, which would clip the title's first character.
+    group_ = PlaceGroup(this, "分组框9", 4, 40, 728, 448, "当前未完成订单列表");
     PlaceLabel(group_, "透明标签18", 32, 32, 57, 24, "起始时间：");
     startDate_ = PlaceDatePicker(group_, "日期框3", 99, 33, 112, 24);
     PlaceLabel(group_, "透明标签19", 256, 32, 57, 24, "结束时间：");

@@ -79,7 +79,8 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& clie
     setObjectName(QStringLiteral("GrabPage"));
     AlignCanvas(tabs, this);
     auto* tasks = PlaceGroup(this, "分组框3", 22, 32, 720, 240, "当前抢票列表");
-    grabList_ = Place<QTreeWidget>(tasks, "超级列表框2", 0, 16, 720, 224);
+    const int listTop = BelowTitle(tasks);
+    grabList_ = Place<QTreeWidget>(tasks, "超级列表框2", 0, listTop, 720, 240 - listTop);
     SetUpReportColumns(grabList_, {{"车次", 60},
                                    {"出发站", 65},
                                    {"到达站", 65},
@@ -95,7 +96,9 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& clie
     deleteTaskButton_ = Place<WrappedTextButton>(this, "超级按钮10", 760, 120, 40, 56);
     deleteTaskButton_->setText(QString::fromUtf8("删除列表"));
     auto* logGroup = PlaceGroup(this, "分组框4", 22, 273, 352, 223, "抢票信息记录");
-    log_ = Place<QPlainTextEdit>(this, "编辑框5", 24, 287, 214, 208);
+    // The log lies on the page over its group, below the group's title, down to its bottom.
+    const int logTop = logGroup->y() + BelowTitle(logGroup);
+    log_ = Place<QPlainTextEdit>(this, "编辑框5", 24, logTop, 214, 495 - logTop);
     log_->setReadOnly(true);
     startButton_ = PlaceButton(this, "超级按钮5", 240, 300, 89, 32, "开始抢票");
     stopButton_ = PlaceButton(this, "超级按钮6", 240, 347, 89, 32, "停止抢票");
@@ -112,10 +115,10 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& clie
     // The refresh counter's timer is part of the window but never started: the pool is
     // downloaded once at start-up.
     NamedTimer(logGroup, "时钟4");
-    auto* reserved = PlaceGroup(this, "分组框5", 398, 274, 344, 222, "预留空间");
-    auto* picture = Place<QLabel>(reserved, "图片框2", 0, 14, 344, 208);
+    auto* timedGroup = PlaceGroup(this, "分组框5", 398, 274, 344, 222, "定时开抢");
+    auto* picture = Place<QLabel>(timedGroup, "图片框2", 0, 14, 344, 208);
     picture->setScaledContents(true);
-    timedStart_ = new TimedStartPanel(client, reserved);
+    timedStart_ = new TimedStartPanel(client, timedGroup);
 
     connect(deleteTaskButton_, &QPushButton::clicked, this, &GrabPage::OnDeleteTaskClicked);
     OnKeys(grabList_, {Qt::Key_Delete}, [this] { OnDeleteTaskClicked(); });

@@ -21,14 +21,16 @@ struct LoginAnswer {
 LoginPanel::LoginPanel(ServiceClient& client, QWidget* window)
     : QGroupBox(window), client_(client) {
     setObjectName(QStringLiteral("分组框1"));
-    setGeometry(8, 8, 248, 504);
+    setGeometry(8, 8, 272, 504);
     setTitle(QStringLiteral("Tiellen信息"));
-    PlaceLabel(this, "透明标签1", 25, 32, 64, 24, "Tiellen帐号：");
-    accountEdit_ = Place<QLineEdit>(this, "编辑框1", 102, 32, 128, 24);
-    PlaceLabel(this, "透明标签2", 25, 82, 66, 24, "Tiellen密码：");
-    passwordEdit_ = Place<QLineEdit>(this, "编辑框2", 103, 82, 128, 24);
+    // Each box under its caption and as wide as the panel: a password of 20 characters shows
+    // all its dots, which the Chinese font draws a full character wide.
+    PlaceLabel(this, "透明标签1", 8, 24, 120, 20, "Tiellen帐号：");
+    accountEdit_ = Place<QLineEdit>(this, "编辑框1", 8, 44, 256, 24);
+    PlaceLabel(this, "透明标签2", 8, 74, 120, 20, "Tiellen密码：");
+    passwordEdit_ = Place<QLineEdit>(this, "编辑框2", 8, 94, 256, 24);
     passwordEdit_->setEchoMode(QLineEdit::Password);
-    loginButton_ = PlaceButton(this, "超级按钮1", 80, 128, 96, 32, "登录Tiellen");
+    loginButton_ = PlaceButton(this, "超级按钮1", 88, 134, 96, 32, "登录Tiellen");
     PlaceLabel(this, "透明标签3", 7, 183, 80, 16, "常用联系人");
     connect(loginButton_, &QPushButton::clicked, this, &LoginPanel::OnLoginClicked);
     // Enter in either box is the login click; the boxes are locked once logged in.

@@ -31,7 +31,7 @@
 namespace railgrab {
 namespace {
 
-constexpr QSize kStartSize(1083, 542);
+constexpr QSize kStartSize(1107, 542);
 
 }  // namespace
 
@@ -48,7 +48,7 @@ MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost
     const QDateTime created = QDateTime::currentDateTime();
     loginPanel_ = new LoginPanel(client, this);
     contacts_ = new ContactList(client, loginPanel_);
-    tabs_ = Place<QTabWidget>(this, "高级选择夹1", 256, 16, 824, 496);
+    tabs_ = Place<QTabWidget>(this, "高级选择夹1", 280, 16, 824, 496);
     // The tab bar's row right of the tabs is the one free place of the window that stays in
     // view on every page; the pages keep their places, since their canvases follow the tab
     // control and not the page area.
@@ -64,7 +64,7 @@ MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost
     captcha_ = new CaptchaPanel(client, timings, this);  // lies over the tab control
     // A hidden control of the window definition: the moment the window was created, which
     // the pages were given as today.
-    auto* todayReference = Place<QDateTimeEdit>(this, "日期框2", 672, 0, 80, 16);
+    auto* todayReference = Place<QDateTimeEdit>(this, "日期框2", 696, 0, 80, 16);
     todayReference->setDateTime(created);
     todayReference->hide();
     titleClock_ = NamedTimer(this, "时钟1");

@@ -38,7 +38,7 @@ OrderSetupWindow::OrderSetupWindow(QWidget* parent, OrderSetupInput input)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("设置抢票任务"));
-    setFixedSize(417, 366);
+    setFixedSize(441, 366);
     BuildLayout();
 
     // Fill from the picked row: the station cells' first line is the station text.
@@ -54,23 +54,24 @@ OrderSetupWindow::OrderSetupWindow(QWidget* parent, OrderSetupInput input)
 }
 
 void OrderSetupWindow::BuildLayout() {
-    auto* train = Put<QGroupBox>(this, "分组框1", 8, 6, 401, 92);
+    // The right column is wide enough for an 18-digit identity number.
+    auto* train = Put<QGroupBox>(this, "分组框1", 8, 6, 425, 92);
     train->setTitle(QStringLiteral("当前选择车次信息"));
     Caption(train, 10, 24, 64, "当前车次：");
     trainCode_ = Put<QLineEdit>(train, "编辑框1", 76, 24, 110, 24);
     Caption(train, 204, 24, 64, "出发日期：");
-    travelDate_ = Put<QLineEdit>(train, "编辑框2", 272, 24, 118, 24);
+    travelDate_ = Put<QLineEdit>(train, "编辑框2", 272, 24, 142, 24);
     Caption(train, 10, 58, 64, "出发站：");
     fromStation_ = Put<QLineEdit>(train, "编辑框3", 76, 58, 110, 24);
     Caption(train, 204, 58, 64, "到达站：");
-    toStation_ = Put<QLineEdit>(train, "编辑框4", 272, 58, 118, 24);
+    toStation_ = Put<QLineEdit>(train, "编辑框4", 272, 58, 142, 24);
 
-    auto* choice = Put<QGroupBox>(this, "分组框2", 8, 102, 401, 218);
+    auto* choice = Put<QGroupBox>(this, "分组框2", 8, 102, 425, 218);
     choice->setTitle(QStringLiteral("选择乘客"));
     Caption(choice, 10, 24, 64, "乘客：");
     passenger_ = Put<QComboBox>(choice, "组合框1", 76, 24, 150, 24);
     Caption(choice, 236, 24, 40, "票种：");
-    ticketType_ = Put<QComboBox>(choice, "组合框2", 280, 24, 110, 24);
+    ticketType_ = Put<QComboBox>(choice, "组合框2", 280, 24, 134, 24);
     for (const char* item : {"成人票(1)", "儿童票(2)", "学生票(3)", "残军票(4)"}) {
         ticketType_->addItem(QString::fromUtf8(item));
     }
@@ -78,7 +79,7 @@ void OrderSetupWindow::BuildLayout() {
     Caption(choice, 10, 56, 64, "证件类型：");
     idType_ = Put<QLineEdit>(choice, "编辑框5", 76, 56, 130, 24);
     Caption(choice, 212, 56, 64, "证件号码：");
-    idNo_ = Put<QLineEdit>(choice, "编辑框6", 280, 56, 110, 24);
+    idNo_ = Put<QLineEdit>(choice, "编辑框6", 280, 56, 134, 24);
     Caption(choice, 10, 88, 64, "座位类型：");
     for (std::size_t i = 0; i < seatClasses_.size(); ++i) {
         const std::string name = "选择框" + std::to_string(i + 1);
@@ -102,11 +103,11 @@ void OrderSetupWindow::BuildLayout() {
     }
     Caption(choice, 292, 146, 100, "仅限一、二等座");
     Caption(choice, 10, 182, 92, "当前抢票顺序：");
-    seatOrder_ = Put<QLabel>(choice, "透明标签13", 104, 182, 290, 24);
+    seatOrder_ = Put<QLabel>(choice, "透明标签13", 104, 182, 314, 24);
 
-    auto* confirm = Put<QPushButton>(this, "超级按钮2", 110, 328, 80, 30);
+    auto* confirm = Put<QPushButton>(this, "超级按钮2", 122, 328, 80, 30);
     confirm->setText(QStringLiteral("确认"));
-    auto* back = Put<QPushButton>(this, "超级按钮1", 228, 328, 80, 30);
+    auto* back = Put<QPushButton>(this, "超级按钮1", 240, 328, 80, 30);
     back->setText(QStringLiteral("返回"));
 
     connect(passenger_, &QComboBox::activated, this, &OrderSetupWindow::OnPassengerPicked);

@@ -37,23 +37,25 @@ QueryPage::QueryPage(ServiceClient& client, QDate today, QTabWidget* tabs)
     PlaceLabel(this, "透明标签4", 21, 47, 57, 24, "出发时间：");
     travelDate_ = PlaceDatePicker(this, "日期框1", 85, 48, 112, 24);
     PlaceLabel(this, "透明标签5", 218, 48, 48, 24, "出发站：");
-    // The combo boxes lie behind the edit boxes, so only their arrow buttons show.
-    fromList_ = Place<QComboBox>(this, "组合框1", 268, 48, 101, 25);
-    fromEdit_ = Place<QLineEdit>(this, "编辑框3", 267, 46, 84, 24);
-    PlaceLabel(this, "透明标签6", 394, 48, 48, 24, "到达站：");
-    toList_ = Place<QComboBox>(this, "组合框2", 449, 48, 101, 20);
-    toEdit_ = Place<QLineEdit>(this, "编辑框4", 444, 46, 88, 24);
+    // The combo boxes lie behind the edit boxes, so only their arrow buttons show. Each edit
+    // box holds a station of five characters with its code ("乌鲁木齐南|WMR").
+    fromList_ = Place<QComboBox>(this, "组合框1", 268, 48, 127, 25);
+    fromEdit_ = Place<QLineEdit>(this, "编辑框3", 267, 46, 110, 24);
+    PlaceLabel(this, "透明标签6", 420, 48, 48, 24, "到达站：");
+    toList_ = Place<QComboBox>(this, "组合框2", 475, 48, 123, 20);
+    toEdit_ = Place<QLineEdit>(this, "编辑框4", 470, 46, 110, 24);
     for (QComboBox* list : {fromList_, toList_}) list->setMaxVisibleItems(12);
-    adultRadio_ = Place<QRadioButton>(this, "单选框1", 568, 32, 56, 24);
+    adultRadio_ = Place<QRadioButton>(this, "单选框1", 616, 32, 56, 24);
     adultRadio_->setText(QStringLiteral("成人票"));
     adultRadio_->setChecked(true);
     WidenToText(adultRadio_);
-    studentRadio_ = Place<QRadioButton>(this, "单选框2", 568, 64, 56, 24);
+    studentRadio_ = Place<QRadioButton>(this, "单选框2", 616, 64, 56, 24);
     studentRadio_->setText(QStringLiteral("学生票"));
     WidenToText(studentRadio_);
-    queryButton_ = PlaceButton(this, "超级按钮4", 646, 38, 58, 45, "车票\n查询");
+    queryButton_ = PlaceButton(this, "超级按钮4", 694, 38, 58, 45, "车票\n查询");
     resultGroup_ = PlaceGroup(this, "分组框2", 2, 88, 814, 408, "列车查询结果");
-    grid_ = Place<QTableWidget>(resultGroup_, "高级表格1", 1, 18, 813, 383);
+    const int gridTop = BelowTitle(resultGroup_);
+    grid_ = Place<QTableWidget>(resultGroup_, "高级表格1", 1, gridTop, 813, 401 - gridTop);
     gridCaption_ = resultGroup_->title();
     SetUpGridHeader(grid_);
 

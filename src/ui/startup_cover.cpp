@@ -25,7 +25,7 @@ namespace railgrab {
 namespace {
 
 const char* const kCoverColour = "#f4f1ea";
-constexpr int kTitleWidth = 1088;
+constexpr int kTitleWidth = 1112;
 
 const char* const kReleaseNotes =
     "12-29更新：\n1.修复最新查票接口\n2.测试添加CDN自动更换IP查票\n"
@@ -51,21 +51,22 @@ StartupCover::StartupCover(ServiceClient& client, int tickMs, QWidget* window)
     titleFont.setBold(true);
     title_->setFont(titleFont);
     title_->setAlignment(Qt::AlignCenter);
-    QLabel* notes = PlaceLabel(this, "标签2", -1, 64, 721, 328, kReleaseNotes, false);
+    // The left column is as much wider than the portrait as the window's account panel.
+    QLabel* notes = PlaceLabel(this, "标签2", -1, 64, 745, 328, kReleaseNotes, false);
     notes->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     notes->setMargin(16);
-    status_ = PlaceLabel(this, "标签5", 0, 392, 712, 80, "软件启动中。。。", false);
+    status_ = PlaceLabel(this, "标签5", 0, 392, 736, 80, "软件启动中。。。", false);
     QFont statusFont = font();
     statusFont.setPixelSize(20);
     status_->setFont(statusFont);
     status_->setAlignment(Qt::AlignCenter);
     QLabel* notice =
-        PlaceLabel(this, "标签4", -8, 472, 720, 48,
+        PlaceLabel(this, "标签4", -8, 472, 744, 48,
                    "本软件仅为作者个人练习作品，严禁用于商业用途，作者不承担任何法律责任！", false);
     notice->setAlignment(Qt::AlignCenter);
     static const bool registered = RegisterCoverPicture();
     Q_UNUSED(registered);
-    auto* portrait = Place<QLabel>(this, "图片框3", 712, 64, 368, 448);
+    auto* portrait = Place<QLabel>(this, "图片框3", 736, 64, 368, 448);
     portrait->setScaledContents(true);
     portrait->setPixmap(QPixmap(QStringLiteral(":/startup_portrait.png")));
     for (QLabel* part : {title_, notes, status_, notice}) {

@@ -15,9 +15,10 @@ namespace railgrab {
 
 class ServiceClient;
 
-// 定时开抢 in the grab page's 预留空间 box: the check box and the opening's time of day on the
-// service's clock, the clock offset measured when the box is ticked, and a countdown to the
-// opening. It only shows and takes settings; the measurement and the aim are the core's.
+// 定时开抢 in the grab page's box of that title (分组框5): the check box and the opening's time
+// of day on the service's clock, the clock offset measured when the box is ticked, and a
+// countdown to the opening. It only shows and takes settings; the measurement and the aim are
+// the core's.
 class TimedStartPanel final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(TimedStartPanel)

@@ -36,8 +36,11 @@ UnfinishedOrderPage::UnfinishedOrderPage(ServiceClient& client, QTabWidget* tabs
     : QWidget(AddCanvasTab(tabs, "未完成订单", "这里显示未完成订单以及订单支付")), client_(client) {
     setObjectName(QStringLiteral("UnfinishedOrderPage"));
     AlignCanvas(tabs, this);
-    unfinishedGroup_ = PlaceGroup(this, "分组框6", 0, 32, 728, 144, kListCaption);
-    unfinishedList_ = Place<QTreeWidget>(unfinishedGroup_, "超级列表框3", 0, 16, 728, 128);
+    // Clear of the tab control's frame, which would clip the title's first character.
+    unfinishedGroup_ = PlaceGroup(this, "分组框6", 4, 32, 728, 144, kListCaption);
+    const int listTop = BelowTitle(unfinishedGroup_);
+    unfinishedList_ =
+        Place<QTreeWidget>(unfinishedGroup_, "超级列表框3", 0, listTop, 728, 144 - listTop);
     SetUpReportColumns(unfinishedList_, OrderListColumns());
     PlaceLabel(this, "透明标签17", 15, 183, 135, 32, "订单支付剩余时间：");
     countdown_ = PlaceLabel(this, "标签1", 151, 180, 93, 40, kCountdownStart, false);

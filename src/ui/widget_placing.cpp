@@ -7,6 +7,8 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionGroupBox>
 #include <QTabWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -90,6 +92,18 @@ void WidenToText(QWidget* widget) {
         needed = button->sizeHint().width();
     }
     if (needed > widget->width()) widget->resize(needed, widget->height());
+}
+
+int BelowTitle(const QGroupBox* group) {
+    QStyleOptionGroupBox option;
+    option.initFrom(group);
+    option.text = group->title();
+    option.textAlignment = group->alignment();
+    option.lineWidth = 1;
+    option.subControls = QStyle::SC_GroupBoxFrame | QStyle::SC_GroupBoxLabel;
+    const QRect title = group->style()->subControlRect(QStyle::CC_GroupBox, &option,
+                                                       QStyle::SC_GroupBoxLabel, group);
+    return title.bottom() + 1;
 }
 
 QWidget* AddCanvasTab(QTabWidget* tabs, const std::string& text, const std::string& hint) {

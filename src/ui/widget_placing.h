@@ -39,6 +39,9 @@ QTimer* NamedTimer(QObject* parent, const char* name);
 
 // Widens a control whose text would be clipped with the font in use, just enough to show it.
 void WidenToText(QWidget* widget);
+// The first row of a group box below its title, in the box's coordinates, with the font and
+// style in use: a control placed higher covers the title's lowest pixels.
+int BelowTitle(const QGroupBox* group);
 
 // Adds a tab and returns its page. The tab's controls go on a canvas, a child of that page
 // set up by AlignCanvas, because the window definition gives their places in the tab

@@ -674,6 +674,9 @@ void MainWindowTest::wholeRoadFromLoginToCancel() {
     QTRY_COMPARE_WITH_TIMEOUT(tasks->topLevelItem(0)->text(8), QStringLiteral("购票成功"),
                               kPatienceMs);
     QVERIFY(EveryLineTimed(log));
+    // The purchase brings the unpaid order's page up; the picture shows the grab page's log.
+    QTRY_COMPARE_WITH_TIMEOUT(tabs->currentIndex(), 2, 10000);
+    tabs->setCurrentIndex(1);
     SaveShot(window, "ui-grab-success");
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮6"), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(start->isEnabled(), kPatienceMs);

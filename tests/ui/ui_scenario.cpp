@@ -87,9 +87,9 @@ std::unique_ptr<ProgramUnderTest> StartedProgram(const railsim::Simulator& sim) 
     return program;
 }
 
-void SubmitLoginThroughWindow(MainWindow* window) {
+void SubmitLoginThroughWindow(MainWindow* window, const char* password) {
     Control<QLineEdit>(window, "编辑框1")->setText(QString::fromUtf8(kUiUser));
-    Control<QLineEdit>(window, "编辑框2")->setText(QString::fromUtf8(kUiPassword));
+    Control<QLineEdit>(window, "编辑框2")->setText(QString::fromUtf8(password));
     auto* panel = Control<QFrame>(window, "外形框1");
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮1"), Qt::LeftButton);
     if (!QTest::qWaitFor([&] { return panel->isVisible() && panel->isEnabled(); }, kPatienceMs))
@@ -100,9 +100,9 @@ void SubmitLoginThroughWindow(MainWindow* window) {
     QTest::mouseClick(Control<QPushButton>(window, "超级按钮3"), Qt::LeftButton);
 }
 
-void LogInThroughWindow(ProgramUnderTest& program, int passengers) {
+void LogInThroughWindow(ProgramUnderTest& program, int passengers, const char* password) {
     MainWindow* window = program.window.get();
-    SubmitLoginThroughWindow(window);
+    SubmitLoginThroughWindow(window, password);
     auto* panel = Control<QFrame>(window, "外形框1");
     auto* contacts = Control<QTreeWidget>(window, "超级列表框1");
     if (!QTest::qWaitFor(

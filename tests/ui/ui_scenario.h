@@ -32,9 +32,10 @@ std::string UiTravelDateText();
 std::unique_ptr<ProgramUnderTest> StartedProgram(const railsim::Simulator& sim);
 // Types the account, opens the captcha panel, picks the right tiles and confirms, without
 // waiting for the answer.
-void SubmitLoginThroughWindow(MainWindow* window);
+void SubmitLoginThroughWindow(MainWindow* window, const char* password = kUiPassword);
 // Logs in through the captcha panel and waits for the contact list to hold `passengers`.
-void LogInThroughWindow(ProgramUnderTest& program, int passengers = 3);
+void LogInThroughWindow(ProgramUnderTest& program, int passengers = 3,
+                        const char* password = kUiPassword);
 // Queries the travel date between two station texts and waits for the answer.
 void QueryThroughWindow(MainWindow* window, const char* from, const char* to);
 // Sets up a task for the train in grid row `row` (1 is G1, 3 is G5 after the query above), in

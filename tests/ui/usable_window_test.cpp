@@ -78,8 +78,8 @@ void UsableWindowTest::initTestCase() {
 void UsableWindowTest::windowGrowsWithItsLists() {
     auto program = StartedProgram(*sim_);
     MainWindow* window = program->window.get();
-    QCOMPARE(window->size(), QSize(1083, 542));
-    QCOMPARE(window->minimumSize(), QSize(1083, 542));
+    QCOMPARE(window->size(), QSize(1107, 542));
+    QCOMPARE(window->minimumSize(), QSize(1107, 542));
     QCOMPARE(window->maximumSize(), QSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
 
     // Each control with how much it grows in width and height when the window grows by
@@ -108,8 +108,8 @@ void UsableWindowTest::windowGrowsWithItsLists() {
     };
     QVERIFY(statusColumnFills());
 
-    window->resize(1283, 642);
-    QCOMPARE(window->size(), QSize(1283, 642));
+    window->resize(1307, 642);
+    QCOMPARE(window->size(), QSize(1307, 642));
     for (std::size_t i = 0; i < growths.size(); ++i) {
         const Growth& g = growths[i];
         const QRect after = Control<QWidget>(window, g.name)->geometry();
@@ -125,7 +125,7 @@ void UsableWindowTest::windowGrowsWithItsLists() {
     QVERIFY(statusColumnFills());
     SaveShot(window, "ui-resized-window");
 
-    window->resize(1083, 542);
+    window->resize(1107, 542);
     for (std::size_t i = 0; i < growths.size(); ++i) {
         QCOMPARE(Control<QWidget>(window, growths[i].name)->geometry(), before[i]);
     }
@@ -148,9 +148,9 @@ void UsableWindowTest::startupCoverCoversTheGrownWindow() {
     for (const QPoint at : {QPoint(1270, 300), QPoint(600, 630), QPoint(1280, 640)}) {
         QCOMPARE(shot.pixelColor(at), coverColour);
     }
-    window->resize(1083, 542);
+    window->resize(1107, 542);
     QCOMPARE(cover->geometry(), window->rect());
-    QCOMPARE(Control<QWidget>(window, "标签3")->width(), 1088);
+    QCOMPARE(Control<QWidget>(window, "标签3")->width(), 1112);
 }
 
 void UsableWindowTest::gridHeaderStaysAndCellsShowWholeText() {
