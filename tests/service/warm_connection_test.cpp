@@ -227,5 +227,18 @@ TEST_F(WarmConnectionTest, AnEndedConnectionIsReplacedAndAPostIsNeverSentTwice) 
     }
 }
 
+// A kept connection that the service closed while it lay idle (after 5 s here) is not the
+// next POST's end: the POST goes out once, on a connection that is open, and is answered.
+TEST_F(WarmConnectionTest, APostAfterTheServiceClosedAnIdleConnectionIsAnswered) {
+    std::thread([&] {
+        WarmConnection connection;
+        const UseWarmConnection use(connection);
+        ASSERT_TRUE(Post().answered);
+        std::this_thread::sleep_for(std::chrono::seconds(7));
+        const WebAnswer after = Post();
+        EXPECT_TRUE(after.answered) << after.error;
+    }).join();
+}
+
 }  // namespace
 }  // namespace railgrab
