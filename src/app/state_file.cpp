@@ -7,6 +7,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "app/notify_state_json.h"
+
 namespace railgrab {
 namespace {
 
@@ -67,6 +69,7 @@ std::string StateToJson(const SavedWindowState& state) {
         {"format", kFormat},
         {"tasks", state.grabList.tasks},
         {"proxy", {{"enabled", state.grabList.proxyOn}, {"count", state.grabList.proxyCount}}}};
+    file["notify"] = NotifyToJson(state.notify);
     if (state.lastQuery) {
         file["lastQuery"] = {{"from", state.lastQuery->fromStation},
                              {"to", state.lastQuery->toStation},
@@ -94,6 +97,10 @@ bool StateFromJson(const std::string& text, SavedWindowState& state) {
     }
     if (const auto query = file.find("lastQuery"); query != file.end()) {
         if (!ReadQuery(*query, read.lastQuery.emplace())) return false;
+    }
+    // Files from before the e-mail and push settings have none: everything off.
+    if (const auto notify = file.find("notify"); notify != file.end()) {
+        if (!NotifyFromJson(*notify, read.notify)) return false;
     }
     state = std::move(read);
     return true;

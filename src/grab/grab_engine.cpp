@@ -46,11 +46,13 @@ void GrabEngine::StartGrabbingAt(std::chrono::system_clock::time_point opening,
     }
     const std::shared_ptr<EngineState> state = state_;
     try {
-        std::thread([state, generation, aim, stop] {
+        std::thread([state, generation, aim, stop, opening] {
             // Measured on the steady clock: a change of the machine's clock while waiting does
             // not move the aim.
             if (!PauseUntilUnlessStopped(stop, aim.arrival - aim.lead - kTimedStartLead)) return;
-            railgrab::StartGrabbing(state, generation, aim);
+            if (!railgrab::StartGrabbing(state, generation, aim).empty()) {
+                state->host->ReportTimedStartLaunched(opening);
+            }
         }).detach();
     } catch (const std::system_error&) {
         state_->host->EnableStartButton();
