@@ -4,12 +4,15 @@
 // deadline; a mailbox that refuses, which no worker waits for; secrets that never reach the
 // state file, the log or the dialog's results. No keyring here (the session bus is absent):
 // the secrets live for the run.
+#include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeEdit>
 #include <QTreeWidget>
 #include <memory>
 
@@ -43,6 +46,7 @@ class AwayNoticeTest : public QObject {
     void purchaseReachesTheMailboxAndThePushReceiver();
     void aRefusingMailboxHoldsNoWorker();
     void testShowsTheServersOwnWordsAndNoSecret();
+    void timedStartLapsedLoginAndManualCheckAreSent();
 
   private:
     // Logs in, queries, sets up a task for 李秀英 in G1's second class, starts the grab and
@@ -198,6 +202,59 @@ void AwayNoticeTest::testShowsTheServersOwnWordsAndNoSecret() {
         QVERIFY(!shown.contains(QString::fromStdString(hook)));
     }
     QVERIFY(TakeMessages().empty());
+}
+
+void AwayNoticeTest::timedStartLapsedLoginAndManualCheckAreSent() {
+    NotifySettings settings;
+    settings.push = {true, PushKind::kJson, sim_->ServiceBase() + "/push/json/events-hook-5s"};
+    auto program = StartedProgram(*sim_);
+    MainWindow* window = program->window.get();
+    NotifySettingsDialog* dialog = OpenNotifySettings(window);
+    FillNotifySettings(dialog, settings);
+    SaveNotifySettings(dialog);
+    LogInThroughWindow(*program);
+    QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
+    AddTaskThroughWindow(window, 1, 1);
+    const auto pushOf = [this](const char* event) {
+        for (const nlohmann::json& push : sim_->Pushes()) {
+            if (push["event"] == event) return push;
+        }
+        return nlohmann::json();
+    };
+
+    // A timed start launches 30 s ahead of the opening: here some ten seconds after the click,
+    // time enough for the clock's measurement before it.
+    const QTime opening = QDateTime::currentDateTimeUtc().addSecs(8 * 3600 + 45).time();
+    Control<QTimeEdit>(window, "开抢时间框")->setTime(opening);
+    QTest::mouseClick(Control<QCheckBox>(window, "定时开抢框"), Qt::LeftButton);
+    const QRegularExpression measured(QStringLiteral("服务器时差：[+-][0-9]+\\.[0-9]{3} 秒"));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        measured.match(Control<QLabel>(window, "时钟偏差标签")->text()).hasMatch(), 30000);
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮5"), Qt::LeftButton);
+    QTRY_VERIFY2_WITH_TIMEOUT(!pushOf("timed_start").is_null(), qPrintable(LogText(window)), 60000);
+    const std::string launched = pushOf("timed_start")["body"];
+    QVERIFY2(launched.find(opening.toString(QStringLiteral("HH:mm:ss")).toStdString() +
+                           "（北京时间）") != std::string::npos,
+             launched.c_str());
+
+    // The login lapses and the order meets it.
+    QCOMPARE(sim_->EndSessions(kUiUser), 1);
+    railsim::Fault reset;
+    reset.kind = "reset";  // the queue entry gets no answer: the user has to look
+    sim_->InjectFault("/otn/confirmPassenger/confirmSingleForQueue", reset);
+    sim_->SetSeats("G1", UiTravelDateText(), "二等座", 5);
+    QTRY_VERIFY_WITH_TIMEOUT(!pushOf("login_lapsed").is_null(), 60000);
+    QVERIFY(pushOf("login_lapsed")["body"] == "登录已失效，请回到电脑前重新登录");
+
+    LogInThroughWindow(*program);
+    QTRY_VERIFY_WITH_TIMEOUT(!pushOf("manual_check").is_null(), 60000);
+    const nlohmann::json check = pushOf("manual_check");
+    QCOMPARE(
+        QString::fromStdString(check["title"]),
+        QStringLiteral("请手动查看购票信息：G1 ") + QString::fromStdString(UiTravelDateText()));
+    QVERIFY(check["body"].get<std::string>().find("乘车人：李秀英") != std::string::npos);
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮6"), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(program->engine->RunningWorkers(), 0, 30000);
 }
 
 QTEST_MAIN(AwayNoticeTest)
