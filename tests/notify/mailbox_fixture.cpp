@@ -33,9 +33,7 @@ MailSettings TestMailbox::Settings(MailSecurity security) const {
 TransportConfig TestMailbox::Transport() const {
     TransportConfig config{caFile_};
     config.systemCaPath.clear();
-    config.connectTimeout = std::chrono::seconds(10);
-    config.totalTimeout = std::chrono::seconds(20);
-    return config;
+    return Patient(config);
 }
 
 std::vector<nlohmann::json> TestMailbox::Messages() const {
@@ -48,6 +46,13 @@ std::vector<nlohmann::json> TestMailbox::Attempts() const {
     std::vector<nlohmann::json> out;
     for (const std::string& line : process_->Attempts()) out.push_back(nlohmann::json::parse(line));
     return out;
+}
+
+TransportConfig Patient(TransportConfig config) {
+    config.connectTimeout = std::chrono::seconds(30);
+    config.stallTimeout = std::chrono::seconds(30);
+    config.totalTimeout = std::chrono::seconds(30);
+    return config;
 }
 
 bool WaitFor(const std::function<bool()>& done, int seconds) {

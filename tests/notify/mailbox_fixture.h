@@ -36,6 +36,10 @@ class TestMailbox {
     std::unique_ptr<railsim::MailboxProcess> process_;
 };
 
+// `config` with the time-outs of a real send (30 s): the simulator's test settings are short, and
+// a first TLS exchange under ThreadSanitizer can take longer.
+TransportConfig Patient(TransportConfig config);
+
 // Polls `done` every 20 ms until it holds or `seconds` pass; whether it held.
 bool WaitFor(const std::function<bool()>& done, int seconds = 60);
 

@@ -60,7 +60,7 @@ TEST(NotifyOutboxTest, EveryChannelThatIsOnGetsTheMessageOnce) {
     settings.mail = mailbox.Settings();
     settings.push = {true, PushKind::kJson, service.Sim().ServiceBase() + "/push/json/hook-1a2b3c"};
     LogLines log;
-    NotifyOutbox outbox(service.Settings().transport, log.Sink());
+    NotifyOutbox outbox(Patient(service.Settings().transport), log.Sink());
     outbox.Post(kMessage, settings);
 
     ASSERT_TRUE(WaitFor([&] { return outbox.Pending() == 0; }));

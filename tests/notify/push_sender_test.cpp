@@ -2,6 +2,7 @@
 // receivers recorded them; and a receiver that fails, told with its own status and words.
 #include <gtest/gtest.h>
 
+#include "mailbox_fixture.h"
 #include "notify/push_sender.h"
 #include "notify/secret_redaction.h"
 #include "sim_fixture.h"
@@ -29,7 +30,7 @@ TEST(PushSenderTest, EachKindReachesItsReceiverWithTitleBodyAndEvent) {
     };
     for (const Case& c : cases) {
         const DeliveryResult result =
-            SendPush({true, c.kind, c.url}, kMessage, service.Settings().transport);
+            SendPush({true, c.kind, c.url}, kMessage, Patient(service.Settings().transport));
         EXPECT_TRUE(result.delivered) << c.recordedKind << ": " << result.reason;
     }
     const nlohmann::json pushes = service.Sim().Pushes();
@@ -53,14 +54,15 @@ TEST(PushSenderTest, AnAnswerOtherThan2xxIsAFailureWithItsStatusAndBody) {
     service.Sim().InjectFault("/push/json/hook-secret-9f3a", fault);
     NotifySettings settings;
     settings.push = {true, PushKind::kJson, url};
-    DeliveryResult result = SendPush(settings.push, kMessage, service.Settings().transport);
+    DeliveryResult result =
+        SendPush(settings.push, kMessage, Patient(service.Settings().transport));
     EXPECT_FALSE(result.delivered);
     EXPECT_EQ(result.reason.rfind("HTTP 500: <html>", 0), 0u) << result.reason;
 
     // A receiver that is not there: 404, and a reply that quotes the URL back stays unquoted.
     service.Sim().ClearFaults();
     settings.push.url = service.Sim().ServiceBase() + "/push/nothing/here-secret-1";
-    result = SendPush(settings.push, kMessage, service.Settings().transport);
+    result = SendPush(settings.push, kMessage, Patient(service.Settings().transport));
     EXPECT_FALSE(result.delivered);
     EXPECT_EQ(result.reason.rfind("HTTP 404", 0), 0u) << result.reason;
     const std::string quoted = "unknown " + settings.push.url + " (here-secret-1)";
