@@ -119,6 +119,13 @@ std::unique_ptr<HttpListener> StartControl(Simulator& sim, int port) {
         "/sessions/end", WithJson([&sim](const json& body, httplib::Response& res) {
             Reply(res, {{"ended", sim.EndSessions(body.at("account").get<std::string>())}});
         }));
+    server->Get("/pushes", [&sim](const httplib::Request&, httplib::Response& res) {
+        Reply(res, {{"pushes", sim.Pushes()}});
+    });
+    server->Delete("/pushes", [&sim](const httplib::Request&, httplib::Response& res) {
+        sim.ClearPushes();
+        Reply(res, {{"ok", true}});
+    });
     server->Get("/orders", [&sim](const httplib::Request&, httplib::Response& res) {
         Reply(res, {{"orders", sim.Orders()}});
     });

@@ -69,12 +69,13 @@ std::string ErrorPage() {
 }  // namespace
 
 ServiceServer::ServiceServer(TicketOffice& office, EventLog& events, FaultTable& faults,
-                             RateLimiter& limiter, const std::string& certFile,
+                             RateLimiter& limiter, PushInbox& pushes, const std::string& certFile,
                              const std::string& keyFile, int port, int threads, bool recordAnswers)
     : office_(office),
       events_(events),
       faults_(faults),
       limiter_(limiter),
+      pushes_(pushes),
       recordAnswers_(recordAnswers) {
     auto server = std::make_unique<httplib::SSLServer>(certFile.c_str(), keyFile.c_str());
     UseThreadPool(*server, static_cast<std::size_t>(threads));
@@ -165,6 +166,10 @@ void ServiceServer::Answer(const httplib::Request& req, httplib::Response& res, 
             res.set_content(BusyAnswer(), kJsonType);
             return stopFault("ban");
         }
+    }
+    if (PushInbox::Serves(req.path)) {
+        event.outcome = pushes_.Take(req, res);
+        return;
     }
     if (req.path == kQueryPath) {
         const QueryLimits limits = office_.Limits();

@@ -1,6 +1,7 @@
 #pragma once
 // The HTTPS face of the ticket office: turns requests into ServiceCalls, applies the
 // per-address limit and injected faults, writes cookies and answers, and logs every request.
+// The push receivers answer on the same port, under /push/.
 
 #include <memory>
 #include <string>
@@ -8,6 +9,7 @@
 #include "event_log.h"
 #include "fault_table.h"
 #include "http_listener.h"
+#include "push_inbox.h"
 #include "rate_limiter.h"
 #include "ticket_office.h"
 
@@ -16,8 +18,8 @@ namespace railsim {
 class ServiceServer {
   public:
     ServiceServer(TicketOffice& office, EventLog& events, FaultTable& faults, RateLimiter& limiter,
-                  const std::string& certFile, const std::string& keyFile, int port, int threads,
-                  bool recordAnswers);
+                  PushInbox& pushes, const std::string& certFile, const std::string& keyFile,
+                  int port, int threads, bool recordAnswers);
     int Port() const { return listener_->Port(); }
 
   private:
@@ -29,6 +31,7 @@ class ServiceServer {
     EventLog& events_;
     FaultTable& faults_;
     RateLimiter& limiter_;
+    PushInbox& pushes_;
     const bool recordAnswers_;
     std::unique_ptr<HttpListener> listener_;
 };

@@ -8,6 +8,7 @@
 #include "event_log.h"
 #include "fault_table.h"
 #include "provider_server.h"
+#include "push_inbox.h"
 #include "rate_limiter.h"
 #include "service_server.h"
 #include "ticket_office.h"
@@ -53,6 +54,7 @@ struct Simulator::Impl {
     EventLog events;
     FaultTable faults;
     RateLimiter limiter;
+    PushInbox pushes;
     TicketOffice office;
     std::vector<TinyproxyProcess> proxies;
     std::unique_ptr<ServiceServer> service;
@@ -73,7 +75,7 @@ Simulator::Simulator(SimOptions options) : impl_(std::make_unique<Impl>(std::mov
         }
     }
     s.service = std::make_unique<ServiceServer>(
-        s.office, s.events, s.faults, s.limiter, s.tls.serverCert, s.tls.serverKey,
+        s.office, s.events, s.faults, s.limiter, s.pushes, s.tls.serverCert, s.tls.serverKey,
         s.options.servicePort, s.options.serviceThreads, s.options.recordAnswers);
     s.provider = StartProvider(
         {[this] { return ProxyAddresses(); }, [this] { return impl_->office.CurrentScenario(); }},
@@ -146,6 +148,14 @@ std::vector<Event> Simulator::TakeEvents() {
 
 Scenario Simulator::CurrentScenario() const {
     return impl_->office.CurrentScenario();
+}
+
+nlohmann::json Simulator::Pushes() const {
+    return impl_->pushes.Received();
+}
+
+void Simulator::ClearPushes() {
+    impl_->pushes.Clear();
 }
 
 int Simulator::EndSessions(const std::string& account) {

@@ -179,6 +179,9 @@ class Simulator {
 
     // The orders the service holds (placed, unpaid or cancelled), as JSON objects.
     nlohmann::json Orders() const;
+    // What the push receivers under /push/ got (see push_inbox.h), oldest first, and forgetting it.
+    nlohmann::json Pushes() const;
+    void ClearPushes();
     // Ends the logged-in sessions of an account (a lapsed login); returns how many there were.
     int EndSessions(const std::string& account);
 

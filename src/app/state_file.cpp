@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "app/notify_state_json.h"
 #include "app/private_file.h"
 
 namespace railgrab {
@@ -91,6 +92,7 @@ std::string StateToJson(const SavedWindowState& state) {
         {"format", kFormat},
         {"tasks", state.grabList.tasks},
         {"proxy", {{"enabled", state.grabList.proxyOn}, {"count", state.grabList.proxyCount}}}};
+    file["notify"] = NotifyToJson(state.notify);
     if (state.lastQuery) {
         file["lastQuery"] = {{"from", state.lastQuery->fromStation},
                              {"to", state.lastQuery->toStation},
@@ -118,6 +120,10 @@ bool StateFromJson(const std::string& text, SavedWindowState& state) {
     }
     if (const auto query = file.find("lastQuery"); query != file.end()) {
         if (!ReadQuery(*query, read.lastQuery.emplace())) return false;
+    }
+    // Files from before the e-mail and push settings have none: everything off.
+    if (const auto notify = file.find("notify"); notify != file.end()) {
+        if (!NotifyFromJson(*notify, read.notify)) return false;
     }
     state = std::move(read);
     return true;

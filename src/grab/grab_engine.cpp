@@ -49,7 +49,9 @@ void GrabEngine::StartGrabbingAt(std::chrono::system_clock::time_point opening,
             if (aimBy) {
                 const QueryAim aim = AimAtOpening(opening, *aimBy, state->clocks.wallNow(),
                                                   state->clocks.steadyNow());
-                railgrab::StartGrabbing(state, ticket.generation, aim);
+                if (!railgrab::StartGrabbing(state, ticket.generation, aim).empty()) {
+                    state->host->ReportTimedStartLaunched(opening);
+                }
             }
             --state->waitingTimedStarts;
         }).detach();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -44,6 +45,10 @@ class GrabHost {
     virtual void ReportPurchase(const PurchaseReport& report) = 0;
     // The service no longer knows the login: called once per login, after the log line.
     virtual void ReportSessionExpired() = 0;
+    // A timed start has launched its workers for the sale opening at `opening`.
+    virtual void ReportTimedStartLaunched(std::chrono::system_clock::time_point opening) {
+        (void)opening;
+    }
     // The 状态 cell (column 8) of the row with identity `key`; a row deleted meanwhile is no
     // longer there and the text is dropped. The engine limits how often a task's cell changes.
     virtual void ShowTaskStatus(std::uint64_t key, const std::string& text) = 0;

@@ -1,13 +1,11 @@
 #include "transport/web_request.h"
 
 #include <curl/curl.h>
-#include <openssl/ssl.h>
-#include <openssl/x509.h>
 
-#include <filesystem>
 #include <memory>
 #include <mutex>
 
+#include "transport/curl_trust.h"
 #include "transport/repeat_guard.h"
 #include "transport/text.h"
 #include "transport/text_view.h"
@@ -153,20 +151,6 @@ int OnProgress(void* user, curl_off_t, curl_off_t down, curl_off_t, curl_off_t u
     return 1;
 }
 
-// Adds the certificates of the extra CA file to the store that already holds the system's. A
-// file that cannot be read adds nothing (the system store still applies): an extra trust anchor
-// that is missing can only make fewer servers trusted, never more.
-CURLcode OnSslContext(CURL*, void* sslctx, void* user) noexcept {
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslctx));
-    if (!store) return CURLE_SSL_CERTPROBLEM;
-    try {
-        AddExtraCaCertificates(store, *static_cast<ExtraTrust*>(user));
-    } catch (...) {
-        return CURLE_OUT_OF_MEMORY;
-    }
-    return CURLE_OK;
-}
-
 // The value of the first header line named `name` (any letter case), trimmed; empty when none.
 std::string HeaderValue(const std::vector<std::string>& lines, std::string_view name) {
     for (const auto& line : lines) {
@@ -258,23 +242,7 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
     }
 
     // Certificates: always verified, against the system store plus the extra CA file.
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
-    // The system store as a hashed directory: OpenSSL looks certificates up in it by subject
-    // when needed, instead of parsing the whole bundle file on every request (some 40 ms of
-    // CPU per request with OpenSSL 3). Without that directory curl's built-in default is used.
-    std::error_code ec;
-    if (!config.systemCaPath.empty() && std::filesystem::is_directory(config.systemCaPath, ec)) {
-        curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
-        curl_easy_setopt(h, CURLOPT_CAPATH, config.systemCaPath.c_str());
-    }
-    // A new connection resumes the TLS session of an earlier one.
-    if (CURLSH* share = TlsSessionShare(trust)) curl_easy_setopt(h, CURLOPT_SHARE, share);
-    if (!config.caFile.empty()) {
-        curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &trust);
-    }
+    UseTransportTrust(h, config);
 
     // 7.-9. Headers: the Cookie header first, then the caller's lines in order.
     const std::string& headerText =

@@ -4,14 +4,19 @@
 #include <QCloseEvent>
 #include <QDateTime>
 #include <QDateTimeEdit>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <cstdio>
 
 #include "grab/grab_engine.h"
+#include "notify/notify_texts.h"
+#include "service/service_client.h"
 #include "ui/about_box.h"
+#include "ui/away_notifier.h"
 #include "ui/captcha_panel.h"
 #include "ui/contact_list.h"
 #include "ui/desktop_notifier.h"
@@ -20,6 +25,7 @@
 #include "ui/login_panel.h"
 #include "ui/message_box.h"
 #include "ui/notice_texts.h"
+#include "ui/notify_settings_dialog.h"
 #include "ui/order_setup_window.h"
 #include "ui/query_page.h"
 #include "ui/startup_cover.h"
@@ -52,11 +58,23 @@ MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost
     // The tab bar's row right of the tabs is the one free place of the window that stays in
     // view on every page; the pages keep their places, since their canvases follow the tab
     // control and not the page area.
-    aboutButton_ = new QToolButton(tabs_);
+    // 通知设置 takes the corner's right end, 关于 stands left of it.
+    auto* corner = new QWidget(tabs_);
+    corner->setObjectName(QStringLiteral("tabCornerButtons"));
+    auto* cornerRow = new QHBoxLayout(corner);
+    cornerRow->setContentsMargins(0, 0, 0, 0);
+    cornerRow->setSpacing(0);
+    aboutButton_ = new QToolButton(corner);
     aboutButton_->setObjectName(QStringLiteral("关于"));
     aboutButton_->setText(QStringLiteral("关于"));
     aboutButton_->setAutoRaise(true);
-    tabs_->setCornerWidget(aboutButton_, Qt::TopRightCorner);
+    notifyButton_ = new QToolButton(corner);
+    notifyButton_->setObjectName(QStringLiteral("通知设置按钮"));
+    notifyButton_->setText(QStringLiteral("通知设置"));
+    notifyButton_->setAutoRaise(true);
+    cornerRow->addWidget(aboutButton_);
+    cornerRow->addWidget(notifyButton_);
+    tabs_->setCornerWidget(corner, Qt::TopRightCorner);
     queryPage_ = new QueryPage(client, created.date(), tabs_);
     grabPage_ = new GrabPage(engine, host, client, created.date(), timings.stopWaitMs, tabs_);
     unfinishedPage_ = new UnfinishedOrderPage(client, tabs_);
@@ -73,10 +91,22 @@ MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost
     anchors_.Capture(this);
 
     notifier_ = new DesktopNotifier(this);
+    // The outbox's lines go to the grab log and, for the last ones at the program's end when
+    // the log is no longer in view, to standard error.
+    away_ = new AwayNotifier(
+        client.Settings().transport,
+        [host = &host_](const std::string& line) {
+            host->AppendLog(line);
+            std::fprintf(stderr, "railgrab: %s", line.c_str());
+        },
+        timings.notify, this);
 
     ConnectPages();
     host_.AttachWindow(this, {[this](const PurchaseReport& report) { OnPurchaseReported(report); },
-                              [this] { OnSessionExpired(); }});
+                              [this] { OnSessionExpired(); },
+                              [this](std::chrono::system_clock::time_point opening) {
+                                  OnTimedStartLaunched(opening);
+                              }});
     grabPage_->AppendLog("欢迎使用本软件，请多提意见！\r\n");
     cover_->Start();
 }
@@ -99,6 +129,8 @@ void MainWindow::ConnectPages() {
     connect(queryPage_, &QueryPage::orderSetupWanted, this, &MainWindow::OpenOrderSetup);
     connect(tabs_, &QTabWidget::currentChanged, this, &MainWindow::OnTabChanged);
     connect(aboutButton_, &QToolButton::clicked, this, &MainWindow::OpenAboutBox);
+    connect(notifyButton_, &QToolButton::clicked, this, &MainWindow::OpenNotifySettings);
+    connect(away_, &AwayNotifier::settingsChanged, this, &MainWindow::stateChanged);
     connect(new QShortcut(QKeySequence::HelpContents, this), &QShortcut::activated, this,
             &MainWindow::OpenAboutBox);
 
@@ -110,16 +142,24 @@ void MainWindow::ConnectPages() {
 }
 
 SavedWindowState MainWindow::SavedState() const {
-    return {grabPage_->SavedTasks(), queryPage_->LastQuery()};
+    return {grabPage_->SavedTasks(), queryPage_->LastQuery(), away_->KeptSettings()};
 }
 
 void MainWindow::RestoreState(const SavedWindowState& state) {
     grabPage_->RestoreTasks(state.grabList);
     if (state.lastQuery) queryPage_->RestoreQuery(*state.lastQuery);
+    away_->Restore(state.notify);
 }
 
 void MainWindow::OpenAboutBox() {
     (new AboutBox(this))->open();
+}
+
+void MainWindow::OpenNotifySettings() {
+    auto* dialog = new NotifySettingsDialog(this, away_->Settings(), away_->Transport(),
+                                            away_->KeyringReached());
+    connect(dialog, &NotifySettingsDialog::settingsSaved, away_, &AwayNotifier::Apply);
+    dialog->open();
 }
 
 void MainWindow::resizeEvent(QResizeEvent* event) {
@@ -169,10 +209,13 @@ void MainWindow::OnPurchaseReported(const PurchaseReport& report) {
     }
 }
 
-void MainWindow::OnOrderLookedUp(const QString& paymentDeadline) {
+void MainWindow::OnOrderLookedUp(const QString& paymentDeadline, const QString& orderNumber) {
     for (const PurchaseReport& report : unnotified_) {
         const NoticeText notice = PurchaseNotice(report, paymentDeadline.toStdString());
         notifier_->Notify(notice.summary, notice.body);
+        away_->Tell(PurchaseMessage({report.trainCode, report.trainDate, report.passengerName,
+                                     orderNumber.toStdString(), paymentDeadline.toStdString(),
+                                     report.succeeded}));
     }
     unnotified_.clear();
 }
@@ -181,8 +224,13 @@ void MainWindow::OnSessionExpired() {
     // The engine has logged the line; the workers poll on and order with the next login.
     const NoticeText notice = SessionExpiredNotice();
     notifier_->Notify(notice.summary, notice.body);
+    away_->Tell(LoginLapsedMessage());
     QApplication::alert(this);
     loginPanel_->Reopen();
+}
+
+void MainWindow::OnTimedStartLaunched(std::chrono::system_clock::time_point opening) {
+    away_->Tell(TimedStartMessage(opening));
 }
 
 void MainWindow::OpenOrderSetup(const OrderSetupInput& train) {

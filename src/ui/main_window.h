@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <chrono>
 #include <vector>
 
 #include "grab/grab_host.h"
@@ -14,6 +15,7 @@ class QToolButton;
 
 namespace railgrab {
 
+class AwayNotifier;
 class CaptchaPanel;
 class DesktopNotifier;
 class ContactList;
@@ -64,9 +66,11 @@ class MainWindow final : public QWidget {
     void OnTabChanged(int index);
     void OpenOrderSetup(const OrderSetupInput& train);
     void OnPurchaseReported(const PurchaseReport& report);
-    void OnOrderLookedUp(const QString& paymentDeadline);
+    void OnOrderLookedUp(const QString& paymentDeadline, const QString& orderNumber);
     void OnSessionExpired();
+    void OnTimedStartLaunched(std::chrono::system_clock::time_point opening);
     void OpenAboutBox();
+    void OpenNotifySettings();
 
     GrabEngine& engine_;
     WindowAnchors anchors_;
@@ -74,6 +78,7 @@ class MainWindow final : public QWidget {
     ContactList* contacts_ = nullptr;                // 超级列表框1
     QTabWidget* tabs_ = nullptr;                     // 高级选择夹1
     QToolButton* aboutButton_ = nullptr;             // 关于, in the tab control's free corner
+    QToolButton* notifyButton_ = nullptr;            // 通知设置按钮, right of 关于
     QueryPage* queryPage_ = nullptr;                 // tab 火车票查询
     GrabPage* grabPage_ = nullptr;                   // tab 车票预定
     UnfinishedOrderPage* unfinishedPage_ = nullptr;  // tab 未完成订单
@@ -82,6 +87,7 @@ class MainWindow final : public QWidget {
     StartupCover* cover_ = nullptr;
     WindowGrabHost& host_;
     DesktopNotifier* notifier_ = nullptr;
+    AwayNotifier* away_ = nullptr;  // e-mail and phone push
     // Purchases whose notification waits for the order lookup that names their deadline.
     std::vector<PurchaseReport> unnotified_;
 };

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "notify/notify_settings.h"
+
 namespace railgrab {
 
 // What the window keeps from one run to the next. Never the password, a cookie or anything
@@ -28,6 +30,8 @@ struct SavedGrabList {
 struct SavedWindowState {
     SavedGrabList grabList;
     std::optional<SavedQuery> lastQuery;
+    // E-mail and push settings without the password and the push URL (those are in the keyring).
+    NotifySettings notify;
 };
 
 // The number of columns of a task that are kept: every one but 状态.

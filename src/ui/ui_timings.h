@@ -1,5 +1,7 @@
 #pragma once
 
+#include "notify/notify_outbox.h"
+
 namespace railgrab {
 
 // The fixed waits of the main window. The program uses these values; tests shorten them
@@ -9,6 +11,7 @@ struct UiTimings {
     int loginPauseMs = 2000;    // after a captcha picture is shown by the login button
     int refreshPauseMs = 3000;  // confirm button locked after a new picture
     int stopWaitMs = 1000;      // grab buttons locked after a stop click
+    NotifyTimings notify;       // retries of e-mail and push messages
 };
 
 }  // namespace railgrab

@@ -82,7 +82,8 @@ void UnfinishedOrderPage::LookUp() {
         [this](const OrderLookup& lookup) {
             ShowOrder(lookup.result, lookup.answer);
             const bool listed = lookup.result == "成功" && ListsOrder();
-            emit orderLookedUp(listed ? QString::fromStdString(paymentDeadline_) : QString());
+            emit orderLookedUp(listed ? QString::fromStdString(paymentDeadline_) : QString(),
+                               listed ? unfinishedList_->topLevelItem(0)->text(0) : QString());
         });
 }
 

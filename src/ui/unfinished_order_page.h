@@ -29,9 +29,9 @@ class UnfinishedOrderPage final : public QWidget {
     bool ListsOrder() const;
 
   signals:
-    // A lookup's answer was shown: the listed order's lose_time, or empty when the service
-    // listed no order or did not answer.
-    void orderLookedUp(const QString& paymentDeadline);
+    // A lookup's answer was shown: the listed order's lose_time and its number (sequence_no),
+    // or both empty when the service listed no order or did not answer.
+    void orderLookedUp(const QString& paymentDeadline, const QString& orderNumber);
     // The service no longer knows the login that was made (at the lookup or the cancel).
     void loginLapsed();
 

@@ -120,6 +120,14 @@ void WindowGrabHost::ReportSessionExpired() {
     QMetaObject::invokeMethod(window_, windowSinks_.reportSessionExpired, Qt::QueuedConnection);
 }
 
+void WindowGrabHost::ReportTimedStartLaunched(std::chrono::system_clock::time_point opening) {
+    const std::lock_guard lock(mutex_);
+    if (window_ == nullptr || !windowSinks_.reportTimedStartLaunched) return;
+    QMetaObject::invokeMethod(
+        window_, [sink = windowSinks_.reportTimedStartLaunched, opening] { sink(opening); },
+        Qt::QueuedConnection);
+}
+
 void WindowGrabHost::ShowTaskStatus(std::uint64_t key, const std::string& text) {
     std::function<void(std::uint64_t, const std::string&)> sink;
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -30,6 +31,7 @@ class WindowGrabHost : public GrabHost {
     struct WindowSinks {
         std::function<void(const PurchaseReport&)> reportPurchase;
         std::function<void()> reportSessionExpired;
+        std::function<void(std::chrono::system_clock::time_point)> reportTimedStartLaunched;
     };
 
     // Window thread: writes run on `receiver`'s thread from now on. Detach before the receiver
@@ -54,6 +56,7 @@ class WindowGrabHost : public GrabHost {
     void EnableStartButton() override;
     void ReportPurchase(const PurchaseReport& report) override;
     void ReportSessionExpired() override;
+    void ReportTimedStartLaunched(std::chrono::system_clock::time_point opening) override;
     void ShowTaskStatus(std::uint64_t key, const std::string& text) override;
 
   private:

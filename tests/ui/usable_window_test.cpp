@@ -321,24 +321,33 @@ void UsableWindowTest::aboutBoxShowsVersionAndLicenceBesideTheControls() {
     auto program = StartedProgram(*sim_);
     MainWindow* window = program->window.get();
     auto* about = Control<QToolButton>(window, "关于");
+    auto* notify = Control<QToolButton>(window, "通知设置按钮");
     auto* tabs = Control<QTabWidget>(window, "高级选择夹1");
-    // On every page the button lies beside the window's own controls, which carry their
-    // names from the window definition (in Chinese), never over one of them.
+    QCOMPARE(notify->text(), QStringLiteral("通知设置"));
+    // On every page both buttons lie beside the window's own controls, which carry their
+    // names from the window definition (in Chinese), never over one of them nor over each
+    // other; 通知设置 at the tab bar's right end, 关于 left of it.
     for (int page = 0; page < tabs->count(); ++page) {
         tabs->setCurrentIndex(page);
-        QVERIFY(about->isVisible());
-        const QRect button(about->mapTo(window, QPoint(0, 0)), about->size());
-        for (QWidget* control : window->findChildren<QWidget*>()) {
-            const QString name = control->objectName();
-            const bool definitionName =
-                std::any_of(name.begin(), name.end(), [](QChar c) { return c.unicode() > 0x7f; });
-            if (!definitionName || control == about || control == tabs ||
-                !control->isVisibleTo(window)) {
-                continue;
+        for (QToolButton* corner : {about, notify}) {
+            QVERIFY(corner->isVisible());
+            const QRect button(corner->mapTo(window, QPoint(0, 0)), corner->size());
+            for (QWidget* control : window->findChildren<QWidget*>()) {
+                const QString name = control->objectName();
+                const bool definitionName = std::any_of(name.begin(), name.end(),
+                                                        [](QChar c) { return c.unicode() > 0x7f; });
+                if (!definitionName || control == corner || control == tabs ||
+                    !control->isVisibleTo(window)) {
+                    continue;
+                }
+                const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
+                QVERIFY2(!place.intersects(button), qPrintable(corner->objectName() + name));
             }
-            const QRect place(control->mapTo(window, QPoint(0, 0)), control->size());
-            QVERIFY2(!place.intersects(button), qPrintable(name));
         }
+        const QRect aboutPlace(about->mapTo(window, QPoint(0, 0)), about->size());
+        const QRect notifyPlace(notify->mapTo(window, QPoint(0, 0)), notify->size());
+        QVERIFY(aboutPlace.right() < notifyPlace.left());
+        QCOMPARE(aboutPlace.top(), notifyPlace.top());
     }
 
     for (const bool byKey : {false, true}) {
