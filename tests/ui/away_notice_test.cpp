@@ -239,9 +239,12 @@ void AwayNoticeTest::timedStartLapsedLoginAndManualCheckAreSent() {
 
     // The login lapses and the order meets it.
     QCOMPARE(sim_->EndSessions(kUiUser), 1);
+    // The queue entry gets no answer, and neither do the unpaid-order lookups after it: the
+    // user has to look.
     railsim::Fault reset;
-    reset.kind = "reset";  // the queue entry gets no answer: the user has to look
+    reset.kind = "reset";
     sim_->InjectFault("/otn/confirmPassenger/confirmSingleForQueue", reset);
+    sim_->InjectFault("/otn/queryOrder/queryMyOrderNoComplete", reset);
     sim_->SetSeats("G1", UiTravelDateText(), "二等座", 5);
     QTRY_VERIFY_WITH_TIMEOUT(!pushOf("login_lapsed").is_null(), 60000);
     QVERIFY(pushOf("login_lapsed")["body"] == "登录已失效，请回到电脑前重新登录");
