@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "grab/trip_task.h"
+
 namespace railgrab {
 
 // What the window keeps from one run to the next. Never the password, a cookie or anything
@@ -17,10 +19,9 @@ struct SavedQuery {
     bool student = false;    // 学生票 rather than 成人票
 };
 
-// The grab list: each task's first eight columns, as the rows show them (the seat order text
-// as it is, with whatever follows each class's "|"), and the proxy controls.
+// The grab list: each row's task, in list order, and the proxy controls.
 struct SavedGrabList {
-    std::vector<std::vector<std::string>> tasks;
+    std::vector<TripTask> tasks;
     bool proxyOn = false;
     std::string proxyCount = "20";
 };
@@ -29,8 +30,5 @@ struct SavedWindowState {
     SavedGrabList grabList;
     std::optional<SavedQuery> lastQuery;
 };
-
-// The number of columns of a task that are kept: every one but 状态.
-inline constexpr std::size_t kSavedTaskColumns = 8;
 
 }  // namespace railgrab
