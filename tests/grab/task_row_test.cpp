@@ -121,8 +121,7 @@ TEST(AvailableClasses, EachClassReadsItsOwnField) {
         std::size_t n = (i + 1) % table.size();
         while (table[n].availability == wanted.availability) n = (n + 1) % table.size();
         const SeatClass& next = table[n];
-        const std::vector<SeatWish> wishes = {{std::string(wanted.code)},
-                                                 {std::string(next.code)}};
+        const std::vector<SeatWish> wishes = {{std::string(wanted.code)}, {std::string(next.code)}};
 
         TrainRecord soldOut = fieldsSetTo("有");
         soldOut.*(wanted.availability) = "无";
