@@ -137,16 +137,15 @@ std::optional<WorkersRun> RunWorkers(const railgrab::bench::SimulatorProcess& si
     const auto client = railgrab::testing::LogInClient(sim.serviceBase, sim.providerBase,
                                                        sim.caFile, 0, true, 30000ms, fresh);
     auto host = std::make_shared<RecordingHost>();
-    std::vector<std::vector<std::string>> rows;
+    std::vector<railgrab::TripTask> tasks;
     const std::string date = railgrab::testing::SceneDate(3);
     for (int task = 0; task < kTasks; ++task) {
-        rows.push_back(railgrab::testing::SceneTaskRow(options.passengers[0], WorkersTrain(task),
-                                                       "二等座| ,", date));
+        tasks.push_back(
+            railgrab::testing::SceneTask(options.passengers[0], WorkersTrain(task), {{"O"}}, date));
     }
-    host->SetRows(rows);
     host->SetProxy(true, std::to_string(kProxyWorkers));
     railgrab::GrabEngine engine(client, host);  // the program's pauses
-    engine.StartGrabbing();
+    engine.StartGrabbing(railgrab::testing::KeyedTasks(std::move(tasks)));
     if (!railgrab::testing::WaitUntil(
             [&] { return engine.RunningWorkers() == kTasks * (1 + kProxyWorkers); }, 30s)) {
         return std::nullopt;

@@ -108,12 +108,16 @@ Setup Start(bool fresh) {
     return s;
 }
 
-std::shared_ptr<RecordingHost> HostFor(const GrabScene& scene, const std::string& train,
-                                       const std::string& seatOrder) {
+std::shared_ptr<RecordingHost> ProxyHost() {
     auto host = std::make_shared<RecordingHost>();
-    host->SetRows({scene.TaskRow(train, seatOrder)});
     host->SetProxy(true, std::to_string(kProxyWorkers));
     return host;
+}
+
+// The one task of a run: `train` in one seat class.
+std::vector<railgrab::KeyedTripTask> TaskFor(const GrabScene& scene, const std::string& train,
+                                             const std::string& classCode) {
+    return railgrab::testing::KeyedTasks({scene.Task(train, {{classCode}})});
 }
 
 void StopAndWait(railgrab::GrabEngine& engine) {
@@ -149,9 +153,9 @@ void BM_Timing(benchmark::State& st) {
         double openToOrderMs = -1;
         double cycleMs = 0;
         {
-            const auto host = HostFor(*s.scene, "G3", "二等座| ,");
+            const auto host = ProxyHost();
             railgrab::GrabEngine engine(s.client, host);
-            engine.StartGrabbingAt(s.opening, clock);
+            engine.StartGrabbingAt(s.opening, clock, TaskFor(*s.scene, "G3", "O"));
             if (!host->WaitForLines("购票成功!日期：", 1, 90s)) {
                 st.SkipWithError("the timed start bought nothing");
                 return;
@@ -171,9 +175,9 @@ void BM_Timing(benchmark::State& st) {
         // ends the task or shifts the workers' rhythm between releases.
         std::vector<double> delays;
         {
-            const auto host = HostFor(*s.scene, "G1", "一等座| ,");
+            const auto host = ProxyHost();
             railgrab::GrabEngine engine(s.client, host);
-            engine.StartGrabbing();
+            engine.StartGrabbing(TaskFor(*s.scene, "G1", "M"));
             railgrab::testing::WaitUntil([&] { return engine.RunningWorkers() == kWorkers; }, 30s);
             std::this_thread::sleep_for(3s);  // every worker past its first query
             sim.ClearEvents();

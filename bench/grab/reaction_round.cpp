@@ -18,10 +18,10 @@ std::optional<double> ReactionAfterRelease(testing::GrabScene& scene,
                                            std::chrono::milliseconds release) {
     scene.SetSeats("G1", "二等座", 0);
     auto host = std::make_shared<testing::RecordingHost>();
-    host->SetRows({scene.TaskRow("G1", "二等座| ,")});
     const auto state = std::make_shared<EngineState>(std::move(client), host, GrabTimings{});
     scene.Sim().ClearEvents();
-    StartGrabbing(state, state->registry.Generation());
+    StartGrabbing(state, state->registry.Generation(),
+                  testing::KeyedTasks({scene.Task("G1", {{"O"}})}));
     std::this_thread::sleep_for(release);
     scene.SetSeats("G1", "二等座", 5);
     const bool ordered = host->WaitForLines("购票成功!", 1, 30s);

@@ -6,8 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "app/format1_task.h"
 #include "app/notify_state_json.h"
 #include "app/private_file.h"
+#include "app/task_json.h"
 
 namespace railgrab {
 namespace {
@@ -15,14 +17,10 @@ namespace {
 using nlohmann::json;
 
 // The shape of the file; a later program that changes it reads older files by this number.
-constexpr int kFormat = 1;
-
-bool ReadString(const json& object, const char* key, std::string& out) {
-    const auto it = object.find(key);
-    if (it == object.end() || !it->is_string()) return false;
-    out = it->get<std::string>();
-    return true;
-}
+// Format 1 kept each task as its row's first eight cells; format 2 keeps the task value.
+constexpr int kFormat = 2;
+constexpr int kCellsFormat = 1;
+constexpr std::size_t kFormat1Cells = 8;
 
 bool ReadBool(const json& object, const char* key, bool& out) {
     const auto it = object.find(key);
@@ -31,24 +29,35 @@ bool ReadBool(const json& object, const char* key, bool& out) {
     return true;
 }
 
-bool ReadTasks(const json& tasks, std::vector<std::vector<std::string>>& out) {
+// Format 1: every task an array of its row's eight cells, converted as it is read.
+bool ReadFormat1Tasks(const json& tasks, std::vector<TripTask>& out) {
     if (!tasks.is_array()) return false;
     for (const json& task : tasks) {
-        if (!task.is_array() || task.size() != kSavedTaskColumns) return false;
+        if (!task.is_array() || task.size() != kFormat1Cells) return false;
         std::vector<std::string> cells;
         for (const json& cell : task) {
             if (!cell.is_string()) return false;
             cells.push_back(cell.get<std::string>());
         }
-        out.push_back(std::move(cells));
+        out.push_back(TaskFromFormat1Cells(cells));
+    }
+    return true;
+}
+
+bool ReadTasks(const json& tasks, std::vector<TripTask>& out) {
+    if (!tasks.is_array()) return false;
+    for (const json& item : tasks) {
+        TripTask task;
+        if (!TaskFromJson(item, task)) return false;
+        out.push_back(std::move(task));
     }
     return true;
 }
 
 bool ReadQuery(const json& query, SavedQuery& out) {
-    return query.is_object() && ReadString(query, "from", out.fromStation) &&
-           ReadString(query, "to", out.toStation) && ReadString(query, "date", out.travelDate) &&
-           ReadBool(query, "student", out.student);
+    return query.is_object() && ReadJsonString(query, "from", out.fromStation) &&
+           ReadJsonString(query, "to", out.toStation) &&
+           ReadJsonString(query, "date", out.travelDate) && ReadBool(query, "student", out.student);
 }
 
 // Why a file could not be read, in the user's words.
@@ -88,9 +97,11 @@ std::string StateFilePath() {
 }
 
 std::string StateToJson(const SavedWindowState& state) {
+    json tasks = json::array();
+    for (const TripTask& task : state.grabList.tasks) tasks.push_back(TaskToJson(task));
     json file = {
         {"format", kFormat},
-        {"tasks", state.grabList.tasks},
+        {"tasks", std::move(tasks)},
         {"proxy", {{"enabled", state.grabList.proxyOn}, {"count", state.grabList.proxyCount}}}};
     file["notify"] = NotifyToJson(state.notify);
     if (state.lastQuery) {
@@ -108,14 +119,17 @@ bool StateFromJson(const std::string& text, SavedWindowState& state) {
     const json file = json::parse(text, nullptr, false);
     if (file.is_discarded() || !file.is_object()) return false;
     const auto format = file.find("format");
-    if (format == file.end() || *format != kFormat) return false;
+    if (format == file.end() || (*format != kFormat && *format != kCellsFormat)) return false;
     SavedWindowState read;
     const auto tasks = file.find("tasks");
     const auto proxy = file.find("proxy");
-    if (tasks == file.end() || !ReadTasks(*tasks, read.grabList.tasks)) return false;
+    if (tasks == file.end()) return false;
+    const bool tasksRead = *format == kCellsFormat ? ReadFormat1Tasks(*tasks, read.grabList.tasks)
+                                                   : ReadTasks(*tasks, read.grabList.tasks);
+    if (!tasksRead) return false;
     if (proxy == file.end() || !proxy->is_object() ||
         !ReadBool(*proxy, "enabled", read.grabList.proxyOn) ||
-        !ReadString(*proxy, "count", read.grabList.proxyCount)) {
+        !ReadJsonString(*proxy, "count", read.grabList.proxyCount)) {
         return false;
     }
     if (const auto query = file.find("lastQuery"); query != file.end()) {

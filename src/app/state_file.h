@@ -15,8 +15,10 @@ std::string StateFolderPath();
 // private_file.h).
 std::string StateFilePath();
 
-// The kept state as the file holds it (UTF-8 JSON), and back. StateFromJson returns false,
-// leaving `state` as it was, for a text that is not JSON or not in the file's shape.
+// The kept state as the file holds it (UTF-8 JSON, format 2: each task as task_json.h
+// writes it), and back. StateFromJson also reads format 1 files (each task as its row's
+// cells, format1_task.h) and converts them; it returns false, leaving `state` as it was, for
+// a text that is not JSON or not in either shape.
 std::string StateToJson(const SavedWindowState& state);
 bool StateFromJson(const std::string& text, SavedWindowState& state);
 

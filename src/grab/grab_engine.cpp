@@ -23,13 +23,15 @@ GrabEngine::~GrabEngine() {
     StopAllWorkers();
 }
 
-void GrabEngine::StartGrabbing() {
+void GrabEngine::StartGrabbing(std::vector<KeyedTripTask> tasks) {
     // Noted here, on the clicking thread: a stop pressed before the launcher thread gets to run
     // must still cancel this launch.
     const std::uint64_t generation = state_->registry.Generation();
     const std::shared_ptr<EngineState> state = state_;
     try {
-        std::thread([state, generation] { railgrab::StartGrabbing(state, generation); }).detach();
+        std::thread([state, generation, tasks = std::move(tasks)] {
+            railgrab::StartGrabbing(state, generation, tasks);
+        }).detach();
     } catch (const std::system_error&) {
         // No launcher thread: nothing started, so the user gets the start button back.
         state_->host->EnableStartButton();
@@ -37,19 +39,19 @@ void GrabEngine::StartGrabbing() {
 }
 
 void GrabEngine::StartGrabbingAt(std::chrono::system_clock::time_point opening,
-                                 const ClockOffset& clock) {
+                                 const ClockOffset& clock, std::vector<KeyedTripTask> tasks) {
     const LaunchTicket ticket = TakeLaunchTicket(*state_);
     const std::shared_ptr<EngineState> state = state_;
     ++state_->waitingTimedStarts;
     try {
-        std::thread([state, ticket, opening, clock] {
+        std::thread([state, ticket, opening, clock, tasks = std::move(tasks)] {
             const std::optional<ClockOffset> aimBy =
                 WaitForLaunch(opening, clock, ticket.stop, state->clocks,
                               [&state] { return state->client->MeasureServiceClock(); });
             if (aimBy) {
                 const QueryAim aim = AimAtOpening(opening, *aimBy, state->clocks.wallNow(),
                                                   state->clocks.steadyNow());
-                if (!railgrab::StartGrabbing(state, ticket.generation, aim).empty()) {
+                if (!railgrab::StartGrabbing(state, ticket.generation, tasks, aim).empty()) {
                     state->host->ReportTimedStartLaunched(opening);
                 }
             }

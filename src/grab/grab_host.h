@@ -3,9 +3,6 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
-#include <vector>
-
-#include "grab/grab_task.h"
 
 namespace railgrab {
 
@@ -25,9 +22,6 @@ struct PurchaseReport {
 class GrabHost {
   public:
     virtual ~GrabHost() = default;
-
-    // The grab list (超级列表框2): every row with its identity and columns 0-8, in list order.
-    virtual std::vector<GrabTaskRow> GrabTasks() = 0;
 
     // Proxy check box (选择框1) and the count text (编辑框6).
     virtual bool ProxyGrabbingOn() = 0;

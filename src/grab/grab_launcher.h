@@ -7,6 +7,7 @@
 
 #include "grab/engine_state.h"
 #include "grab/query_spread.h"
+#include "grab/trip_task.h"
 #include "grab/worker_registry.h"
 
 namespace railgrab {
@@ -18,7 +19,7 @@ std::shared_ptr<Worker> NewWorker(EngineState& state, std::shared_ptr<GrabTask> 
 bool StartWorkerThread(const std::shared_ptr<EngineState>& state,
                        const std::shared_ptr<Worker>& worker);
 
-// The launcher: reads the grab list once and makes one task object per row; per task one
+// The launcher: makes one task object per entry of `tasks` (in their order); per task one
 // direct worker and, when proxy grabbing is on, one proxy worker per pool address in use;
 // registers each; stops launching at the first refused registration (before starting that
 // worker's thread); writes the launch log line. `generation` is the registry's stop
@@ -29,6 +30,7 @@ bool StartWorkerThread(const std::shared_ptr<EngineState>& state,
 // whose threads it started.
 std::vector<std::shared_ptr<Worker>> StartGrabbing(const std::shared_ptr<EngineState>& state,
                                                    std::uint64_t generation,
+                                                   const std::vector<KeyedTripTask>& tasks,
                                                    const std::optional<QueryAim>& aim = {});
 
 }  // namespace railgrab

@@ -4,29 +4,20 @@
 #include <cstdint>
 #include <mutex>
 #include <stop_token>
-#include <string>
-#include <vector>
 
 #include "grab/order_context.h"
 #include "grab/task_status.h"
 
 namespace railgrab {
 
-// One grab-list row as the window hands it to the engine: the row's identity, which stays with
-// the row while rows above it are added or deleted, and its cells.
-struct GrabTaskRow {
-    std::uint64_t key = 0;
-    std::vector<std::string> cells;
-};
-
 // One task of one launch, shared by the workers started for it. The task's order lock, its
 // "ordered" flag and the stop of its workers belong to it and not to a row number, so a
 // worker of an earlier launch can never stop or block a task of a later one, and deleting a
 // row never makes a worker run another row's task.
 struct GrabTask {
-    std::uint64_t key = 0;  // the row's identity (GrabTaskRow::key)
-    int position = 0;       // the row's place in the list when the launch began, from 1
-    OrderContext context;   // the task part, taken from the row once
+    std::uint64_t key = 0;  // the row's identity (KeyedTripTask::key)
+    int position = 0;       // the task's place in the launch, from 1
+    OrderContext context;   // the task part, from the task value once
     std::stop_source stop;  // stops every worker of this task
     // One order sequence of the task at a time; a worker that finds it held goes back to
     // polling, since the running sequence decides whether the task needs another order.

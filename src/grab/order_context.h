@@ -3,13 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "grab/trip_task.h"
+
 namespace railgrab {
 
-// One worker's own record: the task taken apart from its grab-list row, the train found by
-// the latest query, and the values the order requests hand on to each other. All texts; a
-// field never set is empty.
+// One worker's own record: the task's values as the order requests send them, the train
+// found by the latest query, and the values the order requests hand on to each other. A text
+// never set is empty.
 struct OrderContext {
-    // Task part, filled once from the row.
+    // Task part, filled once from the task.
     std::string passengerName;
     std::string passengerType;
     std::string ticketType;  // "1" to "4"; "3" is a student ticket
@@ -21,12 +23,13 @@ struct OrderContext {
     std::string toStationTelecode;
     std::string trainCode;
     std::string trainDate;  // "yyyy-MM-dd"
-    std::string seatCodes;  // the seat order with class names replaced by seat type codes
+    TicketPurpose purpose = TicketPurpose::kAdult;
+    std::vector<SeatWish> seats;  // in the task's order
 
     // Train part, refreshed before each order attempt.
     std::string trainLocation;
     std::string seatType;
-    std::string seatChoice;  // the seat order's choice for seatType: "1A", "下铺", or empty
+    std::string seatChoice;  // the task's choice for seatType: "1A", "下铺", or empty
     std::string trainNo;
     std::string secretStr;
     std::string leftTicket;
@@ -41,23 +44,8 @@ struct OrderContext {
     std::string pageLeftTicketStr;
 };
 
-// Grab-list columns, as the order setup window fills them.
-enum GrabColumn {
-    kColumnTrainCode = 0,
-    kColumnFromStation = 1,  // name|telecode
-    kColumnToStation = 2,
-    kColumnTravelDate = 3,
-    kColumnPassenger = 4,   // name(type name[type])
-    kColumnTicketType = 5,  // "学生票(3)"
-    kColumnIdentity = 6,    // id type name[id type code](id no)
-    kColumnSeatOrder = 7,   // "一等座|1A,硬卧| ,": class|choice, one space for none
-    kColumnStatus = 8,
-    kGrabColumnCount = 9,
-};
-
-// The task part of a context (seat codes included) from the cells of one grab-list row.
-// Missing cells read as empty texts, so a row deleted under a worker gives an empty task
-// whose queries simply fail.
-OrderContext TaskContextFromRow(const std::vector<std::string>& row);
+// The task part of a context: the task's first train, date and passenger (the only ones a
+// task holds today). An empty list gives empty texts, whose queries simply fail.
+OrderContext TaskContextOf(const TripTask& task);
 
 }  // namespace railgrab

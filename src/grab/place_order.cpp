@@ -54,7 +54,7 @@ std::string PlaceOrder(ServiceClient& client, OrderContext& context,
     if (checked == kNotLoggedIn) return kNotLoggedIn;
     if (!Succeeded(checked)) return "核查用户失败";
 
-    const bool student = context.ticketType == "3";
+    const bool student = context.purpose == TicketPurpose::kStudent;
     std::string result = client.SubmitOrderRequest(
         context.secretStr, context.trainDate, settings.backTrainDate, student ? "0X00" : "ADULT",
         context.fromStationName, context.toStationName);

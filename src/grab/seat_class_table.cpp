@@ -4,8 +4,6 @@
 #include <array>
 #include <vector>
 
-#include "transport/text.h"
-
 namespace railgrab {
 
 namespace {
@@ -43,24 +41,9 @@ std::optional<SeatClass> SeatClassByCode(std::string_view code) {
     return std::nullopt;
 }
 
-std::string SeatCodesFromSeatOrder(std::string_view seatOrder) {
-    std::string codes;
-    for (const std::string& entry : SplitText(seatOrder, ",")) {
-        if (entry.empty()) continue;
-        const std::vector<std::string> parts = SplitText(entry, "|");
-        const std::optional<SeatClass> seatClass = SeatClassByName(parts.empty() ? "" : parts[0]);
-        if (!seatClass) continue;
-        // The part after "|" (the seat position or berth asked for) travels along unchanged.
-        const std::string second = parts.size() > 1 ? parts[1] : std::string();
-        codes.append(seatClass->code).append("|").append(second).append(",");
-    }
-    return codes;
-}
-
-std::string SeatChoiceOf(std::string_view seatCodes, std::string_view code) {
-    for (const std::string& piece : SplitText(seatCodes, ",")) {
-        const std::vector<std::string> parts = SplitText(piece, "|");
-        if (!parts.empty() && parts[0] == code) return parts.size() > 1 ? TrimText(parts[1]) : "";
+std::string SeatChoiceOf(const std::vector<SeatWish>& seats, std::string_view code) {
+    for (const SeatWish& wish : seats) {
+        if (wish.classCode == code) return ChoiceOf(wish);
     }
     return {};
 }
@@ -73,11 +56,11 @@ bool SeatFieldAvailable(std::string_view fieldText) {
     return allDigits && fieldText.find_first_not_of('0') != std::string_view::npos;
 }
 
-std::vector<SeatClass> AvailableClasses(const TrainRecord& train, std::string_view seatCodes) {
+std::vector<SeatClass> AvailableClasses(const TrainRecord& train,
+                                        const std::vector<SeatWish>& seats) {
     std::vector<SeatClass> classes;
-    for (const std::string& piece : SplitText(seatCodes, ",")) {
-        if (piece.empty()) continue;
-        const std::optional<SeatClass> seatClass = SeatClassByCode(TextLeftOf(piece + "|", "|"));
+    for (const SeatWish& wish : seats) {
+        const std::optional<SeatClass> seatClass = SeatClassByCode(wish.classCode);
         if (seatClass && SeatFieldAvailable(train.*(seatClass->availability))) {
             classes.push_back(*seatClass);
         }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "grab/trip_task.h"
 #include "service/records.h"
 
 namespace railgrab {
@@ -27,21 +28,18 @@ std::span<const SeatClass> SeatClassTable();
 std::optional<SeatClass> SeatClassByName(std::string_view name);
 std::optional<SeatClass> SeatClassByCode(std::string_view code);
 
-// A seat order ("一等座|1A,硬卧| ,") with every known class name replaced by its code
-// ("M|1A,3| ,"); entries whose class has no code ("无座") are left out.
-std::string SeatCodesFromSeatOrder(std::string_view seatOrder);
-
-// The choice of the first entry of `seatCodes` for seat type `code`, trimmed: "1A", "下铺", or
-// empty when the entry has none (or there is no such entry).
-std::string SeatChoiceOf(std::string_view seatCodes, std::string_view code);
+// The choice (ChoiceOf) of the first wish for seat type `code`: "1A", "下铺", or empty when
+// the wish has none (or there is no such wish).
+std::string SeatChoiceOf(const std::vector<SeatWish>& seats, std::string_view code);
 
 // Whether a class field of a train record offers tickets: only "有" or a count above 0. The
 // empty field (the train lacks the class), "无", "*" (not on sale yet), "--" and "0" do not,
 // and an order attempt on them could only fail, ahead of the classes wanted after them.
 bool SeatFieldAvailable(std::string_view fieldText);
 
-// The classes of `seatCodes` ("M| ,3| ,") that the train offers tickets in, in the task's
-// order; codes not in the table are skipped.
-std::vector<SeatClass> AvailableClasses(const TrainRecord& train, std::string_view seatCodes);
+// The classes of `seats` that the train offers tickets in, in the task's order; codes not in
+// the table (kNoSeatClassCode) are skipped.
+std::vector<SeatClass> AvailableClasses(const TrainRecord& train,
+                                        const std::vector<SeatWish>& seats);
 
 }  // namespace railgrab

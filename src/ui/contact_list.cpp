@@ -69,10 +69,10 @@ void ContactList::Fill(std::vector<PassengerRecord> passengers) {
 }
 
 std::optional<PassengerIdentity> ContactList::IdentityOf(const std::string& name) const {
-    for (int r = 0; r < topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* item = topLevelItem(r);
-        if (item->text(1).toStdString() == name) {
-            return PassengerIdentity{item->text(4).toStdString(), item->text(5).toStdString()};
+    for (const PassengerRecord& p : passengers_) {
+        if (p.passenger_name == name) {
+            return PassengerIdentity{p.passenger_id_type_name, p.passenger_id_type_code,
+                                     p.passenger_id_no};
         }
     }
     return std::nullopt;

@@ -25,7 +25,7 @@ class ContactList final : public QTreeWidget {
     void Load();
     // The passengers as loaded, in list order.
     const std::vector<PassengerRecord>& Passengers() const { return passengers_; }
-    // The identity the list shows for the first passenger named `name`.
+    // The identity of the first passenger named `name`.
     std::optional<PassengerIdentity> IdentityOf(const std::string& name) const;
 
   private:

@@ -20,7 +20,7 @@
 #include "grab/timed_start.h"
 #include "ui/key_action.h"
 #include "ui/message_box.h"
-#include "ui/seat_order_text.h"
+#include "ui/task_cells.h"
 #include "ui/timed_start_panel.h"
 #include "ui/widget_placing.h"
 #include "ui/window_grab_host.h"
@@ -35,18 +35,6 @@ constexpr int kTaskKeyRole = Qt::UserRole;
 // A kept task whose day has gone: shown, kept, never grabbed.
 constexpr int kExpiredRole = Qt::UserRole + 1;
 constexpr int kStatusColumn = 8;  // 状态
-// The seat order cell shows the order for people and keeps the task's text for the engine.
-constexpr int kSeatOrderColumn = 7;
-constexpr int kSeatOrderRole = Qt::UserRole;
-constexpr int kDateColumn = 3;  // 出发日期
-
-// The task as the engine and the kept file read it: the seat order cell's own text, not the
-// readable form it shows.
-std::string TaskCell(const QTreeWidgetItem* item, int column) {
-    const QString cell = column == kSeatOrderColumn ? item->data(column, kSeatOrderRole).toString()
-                                                    : item->text(column);
-    return cell.toStdString();
-}
 
 std::uint64_t TaskKeyOf(const QTreeWidgetItem* item) {
     return item->data(0, kTaskKeyRole).toULongLong();
@@ -181,47 +169,27 @@ void GrabPage::ShowTaskStatus(std::uint64_t key, const std::string& text) {
 }
 
 void GrabPage::PublishGrabControls() {
-    std::vector<GrabTaskRow> rows;
-    for (int r = 0; r < grabList_->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* item = grabList_->topLevelItem(r);
-        if (item->data(0, kExpiredRole).toBool()) continue;  // the engine never sees it
-        GrabTaskRow row{TaskKeyOf(item), {}};
-        for (int c = 0; c < grabList_->columnCount(); ++c) {
-            row.cells.push_back(TaskCell(item, c));
-        }
-        rows.push_back(std::move(row));
-    }
-    host_.SetGrabRows(std::move(rows));
     host_.SetProxyControls(proxyCheck_->isChecked(), proxyCount_->text().toStdString());
     host_.SetBackTrainDate(today_.toString(QStringLiteral("yyyy-MM-dd")).toStdString());
 }
 
-QTreeWidgetItem* GrabPage::AddTaskRow(const QStringList& columns) {
-    auto* item = new QTreeWidgetItem(columns);
+QTreeWidgetItem* GrabPage::AddTaskRow(const TripTask& task) {
+    auto* item = new QTreeWidgetItem(TaskCells(task));
     item->setData(0, kTaskKeyRole, QVariant::fromValue<qulonglong>(++lastTaskKey_));
-    const QString seatOrder = columns.value(kSeatOrderColumn);
-    item->setData(kSeatOrderColumn, kSeatOrderRole, seatOrder);
-    item->setText(kSeatOrderColumn,
-                  QString::fromStdString(ReadableSeatOrder(seatOrder.toStdString())));
+    tasks_[lastTaskKey_] = task;
     grabList_->addTopLevelItem(item);
     return item;
 }
 
-void GrabPage::AppendTask(const QStringList& columns) {
-    AddTaskRow(columns);
-    PublishGrabControls();
+void GrabPage::AppendTask(const TripTask& task) {
+    AddTaskRow(task);
     emit tasksChanged();
 }
 
 SavedGrabList GrabPage::SavedTasks() const {
     SavedGrabList saved;
     for (int r = 0; r < grabList_->topLevelItemCount(); ++r) {
-        const QTreeWidgetItem* item = grabList_->topLevelItem(r);
-        std::vector<std::string> task;
-        for (int c = 0; c < static_cast<int>(kSavedTaskColumns); ++c) {
-            task.push_back(TaskCell(item, c));
-        }
-        saved.tasks.push_back(std::move(task));
+        saved.tasks.push_back(tasks_.at(TaskKeyOf(grabList_->topLevelItem(r))));
     }
     saved.proxyOn = proxyCheck_->isChecked();
     saved.proxyCount = proxyCount_->text().toStdString();
@@ -232,12 +200,10 @@ void GrabPage::RestoreTasks(const SavedGrabList& saved) {
     {
         // Restoring is not a change to keep: the signals would write back what was just read.
         const QSignalBlocker blockTasks(this);
-        for (const std::vector<std::string>& task : saved.tasks) {
-            QStringList columns;
-            for (const std::string& cell : task) columns << QString::fromStdString(cell);
-            QTreeWidgetItem* item = AddTaskRow(columns);
-            const QDate date =
-                QDate::fromString(columns.value(kDateColumn), QStringLiteral("yyyy-MM-dd"));
+        for (const TripTask& task : saved.tasks) {
+            QTreeWidgetItem* item = AddTaskRow(task);
+            const QDate date = QDate::fromString(QString::fromStdString(FirstOf(task.travelDates)),
+                                                 QStringLiteral("yyyy-MM-dd"));
             if (date.isValid() && date < today_) {
                 item->setData(0, kExpiredRole, true);
                 item->setText(kStatusColumn, QStringLiteral("已过期"));
@@ -247,6 +213,17 @@ void GrabPage::RestoreTasks(const SavedGrabList& saved) {
         proxyCheck_->setChecked(saved.proxyOn);
     }
     PublishGrabControls();
+}
+
+std::vector<KeyedTripTask> GrabPage::TasksToGrab() const {
+    std::vector<KeyedTripTask> tasks;
+    for (int r = 0; r < grabList_->topLevelItemCount(); ++r) {
+        const QTreeWidgetItem* item = grabList_->topLevelItem(r);
+        if (item->data(0, kExpiredRole).toBool()) continue;  // the engine never sees it
+        const std::uint64_t key = TaskKeyOf(item);
+        tasks.push_back({key, tasks_.at(key)});
+    }
+    return tasks;
 }
 
 void GrabPage::OnDeleteTaskClicked() {
@@ -262,15 +239,15 @@ void GrabPage::OnDeleteTaskClicked() {
     // Also stops workers that finished their query meanwhile and would order for a task the
     // user no longer wants.
     engine_.StopTask(key);
+    tasks_.erase(key);
     delete selected;
-    PublishGrabControls();
     emit tasksChanged();
 }
 
 void GrabPage::OnStartClicked() {
     if (!timedStart_->TimedStartOn()) {
         startButton_->setEnabled(false);
-        engine_.StartGrabbing();
+        engine_.StartGrabbing(TasksToGrab());
         return;
     }
     const std::optional<TimedStartPanel::Plan> plan = timedStart_->NextPlan();
@@ -284,14 +261,14 @@ void GrabPage::OnStartClicked() {
         if (!AskToConfirm(this, "开抢时间已过，是否立即开始抢票？")) return;
         startButton_->setEnabled(false);
         timedStart_->Arm(*plan->justPassed);
-        engine_.StartGrabbing();
+        engine_.StartGrabbing(TasksToGrab());
         return;
     }
     startButton_->setEnabled(false);
     timedStart_->Arm(plan->opening);
     AppendLog("定时开抢：将于服务器时间 " + ChinaDateTime(plan->opening) + " 开抢，提前" +
               std::to_string(kTimedStartLead.count()) + "秒启动抢票线程\r\n");
-    engine_.StartGrabbingAt(plan->opening, plan->clock);
+    engine_.StartGrabbingAt(plan->opening, plan->clock, TasksToGrab());
 }
 
 void GrabPage::OnStopClicked() {

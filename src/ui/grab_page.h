@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QDate>
-#include <QStringList>
 #include <QWidget>
 #include <cstdint>
+#include <map>
 #include <string>
+#include <vector>
 
+#include "grab/trip_task.h"
 #include "ui/saved_state.h"
 
 class QCheckBox;
@@ -25,9 +27,10 @@ class TimedStartPanel;
 class WindowGrabHost;
 
 // The second tab, 车票预定: the grab task list, the start and stop buttons, the proxy
-// controls, the attempt counter and the log. The engine reads these controls through the
-// host's copy, refreshed here on every change, and writes to the log, the counter and the
-// start button through the host, which posts to this page.
+// controls, the attempt counter and the log. Each row keeps its task value, which the start
+// click hands to the engine; the engine reads the proxy controls through the host's copy,
+// refreshed here on every change, and writes to the log, the counter and the start button
+// through the host, which posts to this page.
 class GrabPage final : public QWidget {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(GrabPage)
@@ -40,8 +43,8 @@ class GrabPage final : public QWidget {
     // Cuts the host off from the page first: workers may still be inside requests.
     ~GrabPage() override;
 
-    // A confirmed order setup: the nine columns of the new task row.
-    void AppendTask(const QStringList& columns);
+    // A confirmed order setup: a new row for the task.
+    void AppendTask(const TripTask& task);
     // One log line, ending in CR LF.
     void AppendLog(const std::string& text);
     // A task's order has ended in the service's hands (bought, or to be checked): a timed
@@ -53,13 +56,16 @@ class GrabPage final : public QWidget {
     // Appends kept tasks and sets the proxy controls. A task whose travel date is before
     // today comes back marked 已过期 and is never given to the engine.
     void RestoreTasks(const SavedGrabList& saved);
+    // What a start click hands to the engine: every task of the list but the expired ones, in
+    // list order, each with its row's identity.
+    std::vector<KeyedTripTask> TasksToGrab() const;
 
   signals:
     // A task was added or deleted, or a proxy control changed.
     void tasksChanged();
 
   private:
-    QTreeWidgetItem* AddTaskRow(const QStringList& columns);
+    QTreeWidgetItem* AddTaskRow(const TripTask& task);
     void OnDeleteTaskClicked();
     void OnStartClicked();
     void OnStopClicked();
@@ -73,6 +79,7 @@ class GrabPage final : public QWidget {
     const QDate today_;
     const int stopWaitMs_;
     std::uint64_t lastTaskKey_ = 0;            // identity of the newest grab-list row
+    std::map<std::uint64_t, TripTask> tasks_;  // each row's task, by the row's identity
     QTreeWidget* grabList_ = nullptr;          // 超级列表框2
     QPushButton* deleteTaskButton_ = nullptr;  // 超级按钮10
     QPlainTextEdit* log_ = nullptr;            // 编辑框5

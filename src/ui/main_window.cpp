@@ -244,8 +244,8 @@ void MainWindow::OpenOrderSetup(const OrderSetupInput& train) {
         return contacts->IdentityOf(name);
     };
     auto* window = new OrderSetupWindow(this, std::move(input));
-    connect(window, &OrderSetupWindow::taskConfirmed, this, [this](const QStringList& columns) {
-        grabPage_->AppendTask(columns);
+    connect(window, &OrderSetupWindow::taskConfirmed, this, [this](const TripTask& task) {
+        grabPage_->AppendTask(task);
         tabs_->setCurrentWidget(grabPage_->parentWidget());
     });
     window->open();

@@ -10,6 +10,7 @@
 #include "transport/text.h"
 #include "ui/message_box.h"
 #include "ui/seat_order_text.h"
+#include "ui/task_cells.h"
 
 namespace railgrab {
 namespace {
@@ -29,6 +30,15 @@ void Caption(QWidget* parent, int x, int y, int w, const char* text) {
 
 constexpr std::array<const char*, 8> kSeatClasses = {"商务座", "一等座", "二等座", "软卧",
                                                      "硬卧",   "软座",   "硬座",   "无座"};
+
+constexpr std::array<TicketType, 4> kTicketTypes = {
+    TicketType::kAdult, TicketType::kChild, TicketType::kStudent, TicketType::kDisabledSoldier};
+
+// A station box holds "北京南|VNP", as the query grid shows the station.
+TripStation StationOfBox(const QLineEdit* box) {
+    const std::string text = box->text().toStdString();
+    return {TextLeftOf(text, "|"), TextRightOf(text, "|")};
+}
 
 }  // namespace
 
@@ -72,8 +82,8 @@ void OrderSetupWindow::BuildLayout() {
     passenger_ = Put<QComboBox>(choice, "组合框1", 76, 24, 150, 24);
     Caption(choice, 236, 24, 40, "票种：");
     ticketType_ = Put<QComboBox>(choice, "组合框2", 280, 24, 134, 24);
-    for (const char* item : {"成人票(1)", "儿童票(2)", "学生票(3)", "残军票(4)"}) {
-        ticketType_->addItem(QString::fromUtf8(item));
+    for (const TicketType type : kTicketTypes) {
+        ticketType_->addItem(QString::fromStdString(TicketTypeItem(type)));
     }
     ticketType_->setCurrentIndex(-1);
     Caption(choice, 10, 56, 64, "证件类型：");
@@ -117,41 +127,63 @@ void OrderSetupWindow::BuildLayout() {
     connect(back, &QPushButton::clicked, this, &OrderSetupWindow::close);
 }
 
-std::string OrderSetupWindow::UpdatedSeatOrder(const std::string& seatOrder,
-                                               const std::string& seatClass, bool ticked) {
-    std::vector<std::string> pieces = SplitText(seatOrder, ",");
-    for (auto it = pieces.begin(); it != pieces.end(); ++it) {
-        if (it->find(seatClass) != std::string::npos) {
-            pieces.erase(it);
-            break;
-        }
-    }
-    std::string result;
-    for (const std::string& piece : pieces) result += piece + ",";
-    if (ticked) result += seatClass + "| ,";
-    return result;
-}
-
 void OrderSetupWindow::OnPassengerPicked(int index) {
-    const std::string name = TextLeftOf(passenger_->itemText(index).toStdString(), "(");
+    if (index < 0 || static_cast<std::size_t>(index) >= input_.passengers.size()) return;
     if (!input_.findIdentity) return;
-    if (const auto identity = input_.findIdentity(name)) {
-        idType_->setText(QString::fromStdString(identity->idType));
-        idNo_->setText(QString::fromStdString(identity->idNo));
-    }
+    // A passenger the contact list lacks leaves the boxes, and the identity they show, as
+    // they were.
+    const std::optional<PassengerIdentity> identity =
+        input_.findIdentity(input_.passengers[static_cast<std::size_t>(index)].passenger_name);
+    if (!identity) return;
+    identity_ = identity;
+    idType_->setText(
+        QString::fromStdString(identity_->idTypeName + "[" + identity_->idTypeCode + "]"));
+    idNo_->setText(QString::fromStdString(identity_->idNo));
 }
 
 void OrderSetupWindow::OnSeatClassClicked(QCheckBox* box) {
-    seatOrder_->setText(QString::fromStdString(UpdatedSeatOrder(
-        seatOrder_->text().toStdString(), box->text().toStdString(), box->isChecked())));
+    const std::optional<std::string> code = SeatClassCodeNamed(box->text().toStdString());
+    if (!code) return;
+    // A class ticked again moves to the end of the order.
+    std::erase(classCodes_, *code);
+    if (box->isChecked()) classCodes_.push_back(*code);
     ShowSeatOrder();
 }
 
+std::vector<SeatWish> OrderSetupWindow::SeatWishes() const {
+    return WishesWithChoices(classCodes_, seatPosition_->currentText().toStdString(),
+                             berth_->currentText().toStdString());
+}
+
 void OrderSetupWindow::ShowSeatOrder() {
-    // The label holds the task's seat order as it will be sent, choices included.
-    seatOrder_->setText(QString::fromStdString(SeatOrderWithChoices(
-        seatOrder_->text().toStdString(), seatPosition_->currentText().toStdString(),
-        berth_->currentText().toStdString())));
+    // The label shows the task's seat order as it will be sent, choices included.
+    seatOrder_->setText(QString::fromStdString(SeatOrderLabel(SeatWishes())));
+}
+
+TripTask OrderSetupWindow::ConfirmedTask() const {
+    TripTask task;
+    task.from = StationOfBox(fromStation_);
+    task.to = StationOfBox(toStation_);
+    task.travelDates = {travelDate_->text().toStdString()};
+    task.trainCodes = {trainCode_->text().toStdString()};
+    const PassengerRecord& picked =
+        input_.passengers.at(static_cast<std::size_t>(passenger_->currentIndex()));
+    TripPassenger passenger;
+    passenger.name = picked.passenger_name;
+    passenger.typeCode = picked.passenger_type;
+    passenger.typeName = picked.passenger_type_name;
+    if (identity_) {
+        passenger.idTypeName = identity_->idTypeName;
+        passenger.idTypeCode = identity_->idTypeCode;
+    }
+    passenger.idNo = idNo_->text().toStdString();
+    passenger.ticketType = kTicketTypes.at(static_cast<std::size_t>(ticketType_->currentIndex()));
+    task.passengers = {passenger};
+    task.seats = SeatWishes();
+    // A student ticket is queried and ordered for the student purpose.
+    task.purpose = passenger.ticketType == TicketType::kStudent ? TicketPurpose::kStudent
+                                                                : TicketPurpose::kAdult;
+    return task;
 }
 
 void OrderSetupWindow::OnConfirmClicked() {
@@ -169,20 +201,16 @@ void OrderSetupWindow::OnConfirmClicked() {
         ShowMessage(this, "请选择车票类型！");
         return;
     }
-    if (seatOrder_->text().isEmpty()) {
+    if (classCodes_.empty()) {
         ShowMessage(this, "请选择座位类型！");
         return;
     }
-    if (ChoiceFitsNoClass(seatOrder_->text().toStdString(),
-                          seatPosition_->currentText().toStdString(),
+    if (ChoiceFitsNoClass(classCodes_, seatPosition_->currentText().toStdString(),
                           berth_->currentText().toStdString())) {
         ShowMessage(this, "所选座位与席别不符");
         return;
     }
-    emit taskConfirmed({trainCode_->text(), fromStation_->text(), toStation_->text(),
-                        travelDate_->text(), passenger_->currentText(), ticketType_->currentText(),
-                        idType_->text() + QStringLiteral("(") + idNo_->text() + QStringLiteral(")"),
-                        seatOrder_->text(), QString()});
+    emit taskConfirmed(ConfirmedTask());
     close();
 }
 

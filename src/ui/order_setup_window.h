@@ -1,13 +1,14 @@
 #pragma once
 
 #include <QDialog>
-#include <QStringList>
+#include <QMetaType>
 #include <array>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "grab/trip_task.h"
 #include "service/records.h"
 
 class QCheckBox;
@@ -17,10 +18,11 @@ class QLineEdit;
 
 namespace railgrab {
 
-// A passenger's identity as the contact list shows it: document type name with its code in
-// square brackets, and the document number.
+// A passenger's identity as the contact list holds it: the document type's name and code, and
+// the document number.
 struct PassengerIdentity {
-    std::string idType;
+    std::string idTypeName;  // "中国居民身份证"
+    std::string idTypeCode;  // "1"
     std::string idNo;
 };
 
@@ -38,7 +40,8 @@ struct OrderSetupInput {
 
 // The dialog that turns a train row into a grab task: passenger, ticket type, the seat
 // classes in the order the user ticks them, and a berth or seat position for the classes
-// that have one. Opened window-modal with open(), so the caller
+// that have one. It builds the task value; the grab list formats it. Opened window-modal
+// with open(), so the caller
 // (and a test) is never blocked; it deletes itself when closed.
 class OrderSetupWindow final : public QDialog {
     Q_OBJECT
@@ -47,13 +50,9 @@ class OrderSetupWindow final : public QDialog {
   public:
     OrderSetupWindow(QWidget* parent, OrderSetupInput input);
 
-    // The seat order text: each ticked class followed by "| ,", in ticking order.
-    static std::string UpdatedSeatOrder(const std::string& seatOrder, const std::string& seatClass,
-                                        bool ticked);
-
   signals:
-    // The nine columns of the new grab task row.
-    void taskConfirmed(const QStringList& columns);
+    // The new grab task.
+    void taskConfirmed(const railgrab::TripTask& task);
 
   private:
     void BuildLayout();
@@ -61,20 +60,27 @@ class OrderSetupWindow final : public QDialog {
     void OnSeatClassClicked(QCheckBox* box);
     void OnConfirmClicked();
     void ShowSeatOrder();
+    // The seat wishes as the boxes stand: the ticked classes with the chosen place.
+    std::vector<SeatWish> SeatWishes() const;
+    TripTask ConfirmedTask() const;
 
     OrderSetupInput input_;
-    QLineEdit* trainCode_ = nullptr;           // 编辑框1
-    QLineEdit* travelDate_ = nullptr;          // 编辑框2
-    QLineEdit* fromStation_ = nullptr;         // 编辑框3
-    QLineEdit* toStation_ = nullptr;           // 编辑框4
-    QComboBox* passenger_ = nullptr;           // 组合框1
-    QComboBox* ticketType_ = nullptr;          // 组合框2
-    QLineEdit* idType_ = nullptr;              // 编辑框5
-    QLineEdit* idNo_ = nullptr;                // 编辑框6
-    std::array<QCheckBox*, 8> seatClasses_{};  // 选择框1 .. 选择框8
-    QComboBox* berth_ = nullptr;               // 组合框3
-    QComboBox* seatPosition_ = nullptr;        // 组合框4
-    QLabel* seatOrder_ = nullptr;              // 透明标签13
+    std::vector<std::string> classCodes_;        // ticked seat classes, in ticking order
+    std::optional<PassengerIdentity> identity_;  // of the passenger picked in 组合框1
+    QLineEdit* trainCode_ = nullptr;             // 编辑框1
+    QLineEdit* travelDate_ = nullptr;            // 编辑框2
+    QLineEdit* fromStation_ = nullptr;           // 编辑框3
+    QLineEdit* toStation_ = nullptr;             // 编辑框4
+    QComboBox* passenger_ = nullptr;             // 组合框1
+    QComboBox* ticketType_ = nullptr;            // 组合框2
+    QLineEdit* idType_ = nullptr;                // 编辑框5
+    QLineEdit* idNo_ = nullptr;                  // 编辑框6
+    std::array<QCheckBox*, 8> seatClasses_{};    // 选择框1 .. 选择框8
+    QComboBox* berth_ = nullptr;                 // 组合框3
+    QComboBox* seatPosition_ = nullptr;          // 组合框4
+    QLabel* seatOrder_ = nullptr;                // 透明标签13
 };
 
 }  // namespace railgrab
+
+Q_DECLARE_METATYPE(railgrab::TripTask)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "grab/trip_task.h"
 #include "notify/notify_settings.h"
 
 namespace railgrab {
@@ -19,10 +20,9 @@ struct SavedQuery {
     bool student = false;    // 学生票 rather than 成人票
 };
 
-// The grab list: each task's first eight columns, as the rows show them (the seat order text
-// as it is, with whatever follows each class's "|"), and the proxy controls.
+// The grab list: each row's task, in list order, and the proxy controls.
 struct SavedGrabList {
-    std::vector<std::vector<std::string>> tasks;
+    std::vector<TripTask> tasks;
     bool proxyOn = false;
     std::string proxyCount = "20";
 };
@@ -33,8 +33,5 @@ struct SavedWindowState {
     // E-mail and push settings without the password and the push URL (those are in the keyring).
     NotifySettings notify;
 };
-
-// The number of columns of a task that are kept: every one but 状态.
-inline constexpr std::size_t kSavedTaskColumns = 8;
 
 }  // namespace railgrab

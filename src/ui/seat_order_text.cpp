@@ -1,36 +1,12 @@
 #include "ui/seat_order_text.h"
 
-#include <optional>
-#include <vector>
-
 #include "grab/seat_class_table.h"
 #include "service/seat_choice.h"
-#include "transport/text.h"
 
 namespace railgrab {
 namespace {
 
-struct Entry {
-    std::string seatClass;
-    std::string choice;  // trimmed; empty for none
-};
-
-std::vector<Entry> EntriesOf(std::string_view seatOrder) {
-    std::vector<Entry> entries;
-    for (const std::string& piece : SplitText(seatOrder, ",")) {
-        if (piece.empty()) continue;
-        const std::vector<std::string> parts = SplitText(piece, "|");
-        entries.push_back({parts.empty() ? std::string() : parts[0],
-                           parts.size() > 1 ? TrimText(parts[1]) : std::string()});
-    }
-    return entries;
-}
-
-// Whether the class named `seatClass` has the position or berth `choice`.
-bool ClassTakes(std::string_view seatClass, std::string_view choice) {
-    const std::optional<SeatClass> known = SeatClassByName(seatClass);
-    return known && SeatTypeTakesChoice(known->code, choice);
-}
+constexpr std::string_view kNoSeatName = "无座";
 
 bool Chosen(std::string_view choice) {
     return !choice.empty() && choice != kAnyPlace;
@@ -52,43 +28,66 @@ const char* SeatSide(char letter) {
 
 }  // namespace
 
-std::string SeatOrderWithChoices(std::string_view seatOrder, std::string_view seatPosition,
-                                 std::string_view berth) {
-    std::string result;
-    for (const Entry& entry : EntriesOf(seatOrder)) {
-        std::string choice = " ";
-        if (Chosen(seatPosition) && ClassTakes(entry.seatClass, seatPosition)) {
-            choice = seatPosition;
-        } else if (Chosen(berth) && ClassTakes(entry.seatClass, berth)) {
-            choice = berth;
-        }
-        result += entry.seatClass + "|" + choice + ",";
-    }
-    return result;
+std::optional<std::string> SeatClassCodeNamed(std::string_view name) {
+    if (name == kNoSeatName) return std::string(kNoSeatClassCode);
+    const std::optional<SeatClass> known = SeatClassByName(name);
+    if (!known) return std::nullopt;
+    return std::string(known->code);
 }
 
-bool ChoiceFitsNoClass(std::string_view seatOrder, std::string_view seatPosition,
+std::string SeatClassNameOf(std::string_view code) {
+    if (code == kNoSeatClassCode) return std::string(kNoSeatName);
+    const std::optional<SeatClass> known = SeatClassByCode(code);
+    return std::string(known ? known->name : code);
+}
+
+std::vector<SeatWish> WishesWithChoices(const std::vector<std::string>& classCodes,
+                                        std::string_view seatPosition, std::string_view berth) {
+    std::vector<SeatWish> seats;
+    for (const std::string& code : classCodes) {
+        SeatWish wish{code, {}, {}};
+        if (Chosen(seatPosition) && SeatTypeTakesChoice(code, seatPosition)) {
+            wish.seatPosition = seatPosition;
+        } else if (Chosen(berth) && SeatTypeTakesChoice(code, berth)) {
+            wish.berth = BerthFromName(berth);
+        }
+        seats.push_back(std::move(wish));
+    }
+    return seats;
+}
+
+bool ChoiceFitsNoClass(const std::vector<std::string>& classCodes, std::string_view seatPosition,
                        std::string_view berth) {
     bool seatFits = !Chosen(seatPosition);
     bool berthFits = !Chosen(berth);
-    for (const Entry& entry : EntriesOf(seatOrder)) {
-        seatFits = seatFits || ClassTakes(entry.seatClass, seatPosition);
-        berthFits = berthFits || ClassTakes(entry.seatClass, berth);
+    for (const std::string& code : classCodes) {
+        seatFits = seatFits || SeatTypeTakesChoice(code, seatPosition);
+        berthFits = berthFits || SeatTypeTakesChoice(code, berth);
     }
     return !seatFits || !berthFits;
 }
 
-std::string ReadableSeatOrder(std::string_view seatOrder) {
+std::string SeatOrderLabel(const std::vector<SeatWish>& seats) {
     std::string text;
-    for (const Entry& entry : EntriesOf(seatOrder)) {
+    for (const SeatWish& wish : seats) {
+        const std::string choice = ChoiceOf(wish);
+        text += SeatClassNameOf(wish.classCode) + "|" + (choice.empty() ? " " : choice) + ",";
+    }
+    return text;
+}
+
+std::string ReadableSeatOrder(const std::vector<SeatWish>& seats) {
+    std::string text;
+    for (const SeatWish& wish : seats) {
         if (!text.empty()) text += "、";
-        text += entry.seatClass;
-        if (entry.choice.empty()) continue;
-        text += "(" + entry.choice;
-        if (!ClassTakes(entry.seatClass, entry.choice)) {
+        text += SeatClassNameOf(wish.classCode);
+        const std::string choice = ChoiceOf(wish);
+        if (choice.empty()) continue;
+        text += "(" + choice;
+        if (!SeatTypeTakesChoice(wish.classCode, choice)) {
             text += "，不可选";
-        } else if (entry.choice.size() == 2 && entry.choice[0] == '1') {
-            text += SeatSide(entry.choice[1]);
+        } else if (choice.size() == 2 && choice[0] == '1') {
+            text += SeatSide(choice[1]);
         }
         text += ")";
     }

@@ -15,7 +15,6 @@ void WindowGrabHost::Detach() {
     const std::lock_guard lock(mutex_);
     receiver_ = nullptr;
     sinks_ = {};
-    rows_.clear();
     proxyOn_ = false;
     proxyCountText_.clear();
     backTrainDate_.clear();
@@ -33,11 +32,6 @@ void WindowGrabHost::DetachWindow() {
     windowSinks_ = {};
 }
 
-void WindowGrabHost::SetGrabRows(std::vector<GrabTaskRow> rows) {
-    const std::lock_guard lock(mutex_);
-    rows_ = std::move(rows);
-}
-
 void WindowGrabHost::SetProxyControls(bool on, std::string countText) {
     const std::lock_guard lock(mutex_);
     proxyOn_ = on;
@@ -47,11 +41,6 @@ void WindowGrabHost::SetProxyControls(bool on, std::string countText) {
 void WindowGrabHost::SetBackTrainDate(std::string date) {
     const std::lock_guard lock(mutex_);
     backTrainDate_ = std::move(date);
-}
-
-std::vector<GrabTaskRow> WindowGrabHost::GrabTasks() {
-    const std::lock_guard lock(mutex_);
-    return rows_;
 }
 
 bool WindowGrabHost::ProxyGrabbingOn() {

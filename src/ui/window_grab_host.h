@@ -5,7 +5,6 @@
 #include <functional>
 #include <mutex>
 #include <string>
-#include <vector>
 
 #include "grab/grab_host.h"
 
@@ -13,8 +12,8 @@ class QObject;
 
 namespace railgrab {
 
-// The grab engine's view of the main window. Reads come from a copy of the grab list and the
-// proxy controls that the grab page refreshes whenever they change, so a worker never waits
+// The grab engine's view of the main window. Reads come from a copy of the proxy controls that
+// the grab page refreshes whenever they change, so a worker never waits
 // for the window thread (and cannot deadlock with it). Writes are posted to the grab page.
 // The host outlives the window: after Detach, reads are empty and writes are dropped.
 class WindowGrabHost : public GrabHost {
@@ -42,12 +41,11 @@ class WindowGrabHost : public GrabHost {
     void AttachWindow(QObject* receiver, WindowSinks sinks);
     void DetachWindow();
 
-    // Window thread: the current state of the controls the engine reads.
-    void SetGrabRows(std::vector<GrabTaskRow> rows);
+    // Window thread: the current state of the controls the engine reads (the tasks go to the
+    // engine with the start click).
     void SetProxyControls(bool on, std::string countText);
     void SetBackTrainDate(std::string date);
 
-    std::vector<GrabTaskRow> GrabTasks() override;
     bool ProxyGrabbingOn() override;
     std::string ProxyCountText() override;
     std::string BackTrainDate() override;
@@ -65,7 +63,6 @@ class WindowGrabHost : public GrabHost {
     std::mutex mutex_;
     QObject* receiver_ = nullptr;
     Sinks sinks_;
-    std::vector<GrabTaskRow> rows_;
     bool proxyOn_ = false;
     std::string proxyCountText_;
     std::string backTrainDate_;

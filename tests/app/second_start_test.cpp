@@ -117,8 +117,15 @@ class SecondStart : public ::testing::Test {
 
 TEST_F(SecondStart, RaisesTheRunningWindowAndEndsWithoutTouchingTheStateFile) {
     SavedWindowState kept;
-    kept.grabList.tasks = {{"G1", "北京南|VNP", "上海虹桥|AOH", "2030-01-02", "张三(成人[1])",
-                            "成人票(1)", "中国居民身份证[1](110101199001011234)", "二等座|1A,"}};
+    TripTask task;
+    task.from = {"北京南", "VNP"};
+    task.to = {"上海虹桥", "AOH"};
+    task.travelDates = {"2030-01-02"};
+    task.trainCodes = {"G1"};
+    task.passengers = {
+        {"张三", "1", "成人", "1", "中国居民身份证", "110101199001011234", TicketType::kAdult}};
+    task.seats = {{"O", "1A"}};
+    kept.grabList.tasks = {task};
     ASSERT_TRUE(SaveStateFile(StateFilePath(), kept));
     // A mode that reading the file tightens: the first program has read the file once its mode
     // is 0600, and a second start that read it would leave that mark as well.

@@ -15,21 +15,40 @@
 #include <string>
 #include <vector>
 
+#include "app/format1_task.h"
 #include "app/state_file.h"
+#include "ui/task_cells.h"
 
 namespace railgrab {
 namespace {
 
 namespace fs = std::filesystem;
 
+// A format 1 file as the program wrote it before tasks were kept as values.
+constexpr const char* kFormat1File = STATE_FORMAT1_FILE;
+
 SavedWindowState FullState() {
     SavedWindowState state;
-    // The seat order is kept as it is, with a seat choice after a class's "|".
-    state.grabList.tasks = {
-        {"G1", "北京南|VNP", "上海虹桥|AOH", "2030-01-02", "张三(成人[1])", "成人票(1)",
-         "中国居民身份证[1](110101199001011234)", "二等座|1A,一等座| ,"},
-        {"D5", "南京南|NKH", "杭州东|HGH", "2030-01-03", "李四(学生[3])", "学生票(3)",
-         "中国居民身份证[1](110101200001011234)", "硬卧|下铺,"}};
+    // The seat wishes are kept as they are, with a seat position or a berth.
+    TripTask first;
+    first.from = {"北京南", "VNP"};
+    first.to = {"上海虹桥", "AOH"};
+    first.travelDates = {"2030-01-02"};
+    first.trainCodes = {"G1"};
+    first.passengers = {
+        {"张三", "1", "成人", "1", "中国居民身份证", "110101199001011234", TicketType::kAdult}};
+    first.seats = {{"O", "1A"}, {"M"}};
+    TripTask second;
+    second.from = {"南京南", "NKH"};
+    second.to = {"杭州东", "HGH"};
+    second.travelDates = {"2030-01-03"};
+    second.trainCodes = {"D5"};
+    second.passengers = {
+        {"李四", "3", "学生", "1", "中国居民身份证", "110101200001011234", TicketType::kStudent}};
+    second.seats = {{"3", "", Berth::kLower}};
+    second.purpose = TicketPurpose::kStudent;
+    second.priority = PriorityRule::kSeatClassFirst;
+    state.grabList.tasks = {first, second};
     state.grabList.proxyOn = true;
     state.grabList.proxyCount = "5";
     state.lastQuery = SavedQuery{"北京南|VNP", "上海虹桥|AOH", "2030-01-02", true};
@@ -107,6 +126,81 @@ TEST_F(StateFile, WhatIsSavedComesBackAndTheFolderIsMade) {
     ASSERT_TRUE(SaveStateFile(path, noQuery));
     ExpectSame(LoadStateFile(path).state, noQuery);
     EXPECT_EQ(NamesIn(dir_ / "railgrab"), std::set<std::string>{"state.json"});
+}
+
+// A file the program wrote in format 1 (each task as its row's cells) comes back as the same
+// tasks: the grab list shows the cells it showed, the engine gets the values the cells stood
+// for, and the next save writes format 2.
+TEST_F(StateFile, AFormat1FileIsReadAndConverted) {
+    const std::string path = (dir_ / "state.json").string();
+    fs::create_directories(dir_);
+    fs::copy_file(kFormat1File, path);
+    const LoadedState loaded = LoadStateFile(path);
+    EXPECT_EQ(loaded.message, "");
+    ASSERT_EQ(loaded.state.grabList.tasks.size(), 3u);
+    EXPECT_TRUE(loaded.state.grabList.proxyOn);
+    EXPECT_EQ(loaded.state.grabList.proxyCount, "5");
+    ASSERT_TRUE(loaded.state.lastQuery.has_value());
+    EXPECT_EQ(loaded.state.lastQuery->fromStation, "北京南|VNP");
+    EXPECT_TRUE(loaded.state.lastQuery->student);
+
+    // The list's cells as the program showed this file's rows.
+    const std::vector<QStringList> shown = {
+        {"G1", "北京南|VNP", "上海虹桥|AOH", "2030-01-02", "张三(成人[1])", "成人票(1)",
+         "中国居民身份证[1](110101199001011234)", "二等座(1F靠窗)、一等座(1F靠窗)"},
+        {"D5", "南京南|NKH", "杭州东|HGH", "2030-01-03", "李四(学生[3])", "学生票(3)",
+         "中国居民身份证[1](110101200001011234)", "硬卧(下铺)、软卧、无座"},
+        {"K9", "北京|BJP", "上海|SHH", "2020-01-01", "王五(成人[1])", "成人票(1)",
+         "护照[B](E12345678)", "商务座(1B，不可选)、硬座"}};
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+        EXPECT_EQ(TaskCells(loaded.state.grabList.tasks[i]), shown[i]) << i;
+    }
+
+    const TripTask& student = loaded.state.grabList.tasks[1];
+    ASSERT_EQ(student.passengers.size(), 1u);
+    const TripPassenger& passenger = student.passengers[0];
+    EXPECT_EQ(passenger.name, "李四");
+    EXPECT_EQ(passenger.typeCode, "3");
+    EXPECT_EQ(passenger.idTypeCode, "1");
+    EXPECT_EQ(passenger.idNo, "110101200001011234");
+    EXPECT_EQ(passenger.ticketType, TicketType::kStudent);
+    EXPECT_EQ(student.purpose, TicketPurpose::kStudent);
+    EXPECT_EQ(student.from, (TripStation{"南京南", "NKH"}));
+    // 无座 is kept for the list; the engine never orders it.
+    EXPECT_EQ(
+        student.seats,
+        (std::vector<SeatWish>{{"3", "", Berth::kLower}, {"4"}, {std::string(kNoSeatClassCode)}}));
+    EXPECT_EQ(loaded.state.grabList.tasks[0].seats,
+              (std::vector<SeatWish>{{"O", "1F"}, {"M", "1F"}}));
+    EXPECT_EQ(loaded.state.grabList.tasks[0].purpose, TicketPurpose::kAdult);
+    EXPECT_EQ(loaded.state.grabList.tasks[2].passengers.at(0).idTypeCode, "B");
+
+    ASSERT_TRUE(SaveStateFile(path, loaded.state));
+    EXPECT_NE(ReadAll(path).find("\"format\": 2"), std::string::npos);
+    ExpectSame(LoadStateFile(path).state, loaded.state);
+}
+
+// The seat order of a format 1 row, entry by entry: the ticking order is kept, classes the
+// window does not offer are left out, and a choice travels with its class.
+TEST(Format1SeatOrder, KeepsTheTickingOrderAndDropsUnknownClasses) {
+    const std::pair<const char*, std::vector<SeatWish>> cases[] = {
+        {"", {}},
+        {"一等座| ,硬卧| ,", {{"M"}, {"3"}}},
+        {"二等座| ,一等座| ,", {{"O"}, {"M"}}},
+        {"无座| ,硬座| ,", {{std::string(kNoSeatClassCode)}, {"1"}}},
+        {"商务座| ,高级动卧| ,动卧| ,高级软卧| ,软卧| ,软座| ,",
+         {{"9"}, {"A"}, {"5"}, {"6"}, {"4"}, {"2"}}},
+        {"硬卧|上铺,", {{"3", "", Berth::kUpper}}},
+        {"二等座|靠窗,", {{"O", "靠窗"}}},  // a choice from elsewhere, shown and never sent
+        {",,二等座| ,", {{"O"}}},           // empty entries are skipped
+        {"二等座 | ,", {}},                 // names match exactly
+    };
+    for (const auto& [order, seats] : cases) {
+        const std::vector<std::string> cells = {"G1",         "北京南|VNP", "上海虹桥|AOH",
+                                                "2030-01-02", "N(T[1])",    "成人票(1)",
+                                                "D[1](X1)",   order};
+        EXPECT_EQ(TaskFromFormat1Cells(cells).seats, seats) << order;
+    }
 }
 
 TEST_F(StateFile, OnlyItsOwnerMayReadItWhateverTheUmask) {
@@ -200,8 +294,12 @@ INSTANTIATE_TEST_SUITE_P(
         DamageCase{"NotJson", "tasks: G1\n"}, DamageCase{"Empty", ""},
         DamageCase{"CutShort", Valid().substr(0, Valid().size() / 2)},
         DamageCase{"TopLevelArray", "[]"},
-        DamageCase{"OtherFormat", Replaced(Valid(), "\"format\": 1", "\"format\": 2")},
-        DamageCase{"TaskOfSevenColumns", Replaced(Valid(), ",\n      \"硬卧|下铺,\"", "")},
+        DamageCase{"OtherFormat", Replaced(Valid(), "\"format\": 2", "\"format\": 3")},
+        DamageCase{"TaskOfSevenColumns",
+                   Replaced(ReadAll(kFormat1File), ",\n      \"硬卧|下铺,软卧| ,无座| ,\"", "")},
+        DamageCase{"UnknownBerth", Replaced(Valid(), "\"lower\"", "\"下铺\"")},
+        DamageCase{"PassengerWithoutIdNo",
+                   Replaced(Valid(), "\"idNo\": \"110101199001011234\",", "")},
         DamageCase{"NumberInATask", Replaced(Valid(), "\"G1\"", "1")},
         DamageCase{"ProxyCountANumber", Replaced(Valid(), "\"count\": \"5\"", "\"count\": 5")},
         DamageCase{"QueryWithoutDate", Replaced(Valid(), "\"date\": \"2030-01-02\",", "")},

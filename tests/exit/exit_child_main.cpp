@@ -15,7 +15,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QTreeWidget>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -31,6 +30,7 @@
 #include "grab/grab_engine.h"
 #include "service/service_client.h"
 #include "sim_fixture.h"
+#include "ui/grab_page.h"
 #include "ui/main_window.h"
 #include "ui/message_box.h"
 #include "ui/window_grab_host.h"
@@ -80,35 +80,32 @@ void WaitFor(Predicate done, const std::string& what) {
     if (!QTest::qWaitFor(done, kStepBoundMs)) Fail("gave up waiting for " + what);
 }
 
-std::string StationCell(const railsim::Scenario& scenario, const std::string& code) {
+railgrab::TripStation StationOf(const railsim::Scenario& scenario, const std::string& code) {
     const auto name = scenario.stationNames.find(code);
-    return (name == scenario.stationNames.end() ? code : name->second) + "|" + code;
+    return {name == scenario.stationNames.end() ? code : name->second, code};
 }
 
-// Grab-list rows as the query page puts them there, one train each.
-std::vector<QStringList> TaskRows(const railsim::Scenario& scenario, const std::string& date) {
+// Grab tasks as the order setup window builds them, one train each.
+std::vector<railgrab::TripTask> Tasks(const railsim::Scenario& scenario, const std::string& date) {
     if (scenario.accounts.empty() || scenario.accounts.front().passengers.empty() ||
         scenario.trains.size() < static_cast<std::size_t>(kTaskRows)) {
         Fail("the scenario has too few passengers or trains");
     }
     const railsim::Passenger& p = scenario.accounts.front().passengers.front();
-    std::vector<QStringList> rows;
+    std::vector<railgrab::TripTask> tasks;
     for (int i = 0; i < kTaskRows; ++i) {
         const railsim::Train& train = scenario.trains[static_cast<std::size_t>(i)];
-        const std::vector<std::string> cells = {
-            train.code,
-            StationCell(scenario, train.from),
-            StationCell(scenario, train.to),
-            date,
-            p.name + "(" + p.typeName + "[" + p.type + "])",
-            "成人票(1)",
-            p.idTypeName + "[" + p.idTypeCode + "](" + p.idNo + ")",
-            "二等座| ,"};
-        QStringList row;
-        for (const std::string& cell : cells) row << QString::fromStdString(cell);
-        rows.push_back(row);
+        railgrab::TripTask task;
+        task.from = StationOf(scenario, train.from);
+        task.to = StationOf(scenario, train.to);
+        task.travelDates = {date};
+        task.trainCodes = {train.code};
+        task.passengers = {{p.name, p.type, p.typeName, p.idTypeCode, p.idTypeName, p.idNo,
+                            railgrab::TicketType::kAdult}};
+        task.seats = {{"O"}};
+        tasks.push_back(std::move(task));
     }
-    return rows;
+    return tasks;
 }
 
 std::string DistinctivePassword() {
@@ -208,12 +205,13 @@ int main(int argc, char** argv) {
         if (!service.LogIn(*client, &problem)) Fail("login refused: " + problem);
     }
 
-    auto* list = Control<QTreeWidget>(*window, "超级列表框2");
-    for (const QStringList& row : TaskRows(scenario, date)) new QTreeWidgetItem(list, row);
-    // Editing the count box hands the grab list and the proxy controls to the engine.
+    auto* page = Control<railgrab::GrabPage>(*window, "GrabPage");
+    for (const railgrab::TripTask& task : Tasks(scenario, date)) page->AppendTask(task);
+    // Editing the count box hands the proxy controls to the engine; the start click hands it
+    // the tasks.
     Control<QLineEdit>(*window, "编辑框6")->setText(QString::number(kProxiesPerRow));
     Control<QCheckBox>(*window, "选择框1")->click();
-    if (host->GrabTasks().size() != std::size_t{kTaskRows} || !host->ProxyGrabbingOn()) {
+    if (page->TasksToGrab().size() != std::size_t{kTaskRows} || !host->ProxyGrabbingOn()) {
         Fail("the engine does not see the tasks and the proxy box");
     }
 

@@ -30,7 +30,7 @@ std::vector<std::string> OrderPaths(const std::vector<railsim::Event>& events) {
 TEST_F(GrabEngineTest, PollsUntilSeatsAreReleasedThenOrders) {
     Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
     scene_->Sim().ClearEvents();
-    Launch({scene_->TaskRow("G1", "二等座| ,")});
+    Launch({scene_->Task("G1", {{"O"}})});
     // Released once the worker has seen the class sold out, however long its start took.
     ASSERT_TRUE(WaitUntil([&] { return !EventsOf(Events(), kQuery).empty(); }));
     scene_->SetSeats("G1", "二等座", 5);
@@ -98,7 +98,7 @@ TEST_F(GrabEngineTest, FailedQueryShowsItsCauseAndTime) {
     for (const Case& c : cases) {
         const std::size_t before = host_->Statuses().size();
         scene_->Sim().InjectFault(kQuery, c.fault);
-        Launch({scene_->TaskRow("G1", "二等座| ,")});
+        Launch({scene_->Task("G1", {{"O"}})});
         ASSERT_TRUE(WaitUntil([&] { return host_->Statuses().size() >= before + 2; }))
             << c.fault.kind;
         StopEveryWorker(*state_);
@@ -118,7 +118,7 @@ TEST_F(GrabEngineTest, ManyWorkersOfOneTaskChangeItsRowTenTimesASecond) {
     GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
     options.proxyCount = 30;
     Start(options);
-    const auto started = Launch({scene_->TaskRow("G1", "二等座| ,")}, true, "30");
+    const auto started = Launch({scene_->Task("G1", {{"O"}})}, true, "30");
     ASSERT_EQ(started.size(), 31u);
     const GrabTask& task = *started.front()->task;
     ASSERT_TRUE(WaitUntil([&] { return task.queries.load() >= 300; }, 60s));
@@ -135,17 +135,17 @@ TEST_F(GrabEngineTest, ManyWorkersOfOneTaskChangeItsRowTenTimesASecond) {
 // Which class is ordered: the task's order decides, and the table maps names to fields.
 TEST_F(GrabEngineTest, OrdersTheFirstAvailableClassOfTheTasksOrder) {
     struct Case {
-        const char* seatOrder;
+        std::vector<SeatWish> wishes;
         std::map<std::string, int> seats;
         const char* code;
     };
     const Case cases[] = {
-        {"二等座| ,一等座| ,", {{"二等座", 5}, {"一等座", 5}}, "O"},
-        {"一等座| ,二等座| ,", {{"二等座", 5}, {"一等座", 5}}, "M"},
-        {"一等座| ,二等座| ,", {{"二等座", 5}, {"一等座", 0}}, "O"},
-        {"动卧| ,", {{"软卧", 3}}, "5"},  // 动卧 reads the soft-sleeper field
+        {{{"O"}, {"M"}}, {{"二等座", 5}, {"一等座", 5}}, "O"},
+        {{{"M"}, {"O"}}, {{"二等座", 5}, {"一等座", 5}}, "M"},
+        {{{"M"}, {"O"}}, {{"二等座", 5}, {"一等座", 0}}, "O"},
+        {{{"5"}}, {{"软卧", 3}}, "5"},  // 动卧 reads the soft-sleeper field
         // The train lacks 商务座 (an empty field): no doomed order ahead of 二等座.
-        {"无座| ,商务座| ,二等座| ,", {{"二等座", 5}}, "O"},
+        {{{std::string(kNoSeatClassCode)}, {"9"}, {"O"}}, {{"二等座", 5}}, "O"},
     };
     std::vector<railsim::Train> trains;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -161,9 +161,9 @@ TEST_F(GrabEngineTest, OrdersTheFirstAvailableClassOfTheTasksOrder) {
         const auto host = std::make_shared<RecordingHost>();
         const auto state = std::make_shared<EngineState>(
             scene_->LoggedInClient(static_cast<int>(i)), host, TestTimings());
-        host->SetRows({scene_->TaskRow(train, cases[i].seatOrder)});
         scene_->Sim().ClearEvents();
-        StartGrabbing(state, state->registry.Generation());
+        StartGrabbing(state, state->registry.Generation(),
+                      KeyedTasks({scene_->Task(train, cases[i].wishes)}));
         // The order attempt is what counts; the service may refuse a class the train lacks
         // (an order for "5" on a train with soft sleepers only, say).
         ASSERT_TRUE(WaitUntil([&] { return !EventsOf(Events(), kCheckOrder).empty(); }))
@@ -182,7 +182,7 @@ TEST_F(GrabEngineTest, OrdersTheFirstAvailableClassOfTheTasksOrder) {
 TEST_F(GrabEngineTest, OnlyNoSeatWantedNeverOrders) {
     Start(SceneWith({SceneTrain("G1", {{"无座", 9}, {"二等座", 9}})}));
     scene_->Sim().ClearEvents();
-    Launch({scene_->TaskRow("G1", "无座| ,")});
+    Launch({scene_->Task("G1", {{std::string(kNoSeatClassCode)}})});
     ASSERT_TRUE(WaitUntil([&] { return EventsOf(Events(), kQuery).size() >= 3; }));
     EXPECT_TRUE(EventsOf(Events(), kCheckUser).empty());
 }
@@ -191,7 +191,7 @@ TEST_F(GrabEngineTest, RefusedClassMovesToTheNextClassWithoutANewQuery) {
     Start(SceneWith({SceneTrain("G1", {{"二等座", 5}, {"一等座", 5}})}));
     scene_->Sim().ClearEvents();
     scene_->Sim().InjectFault(kSubmit, {"message", 0, "车票信息已过期，请重新查询最新车票信息", 1});
-    Launch({scene_->TaskRow("G1", "一等座| ,二等座| ,")});
+    Launch({scene_->Task("G1", {{"M"}, {"O"}})});
 
     ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
     const std::vector<std::string> paths = PathSequence(Events());
@@ -226,14 +226,14 @@ TEST_F(GrabEngineTest, LapsedLoginAtAnyOrderStepIsALapsedLogin) {
         SCOPED_TRACE(std::string(cases[i].path) + " " + cases[i].kind);
         // Named copies, not a structured binding: the lambdas below capture them.
         const OwnEngine own =
-            EngineOnAccount(static_cast<int>(i), scene_->TaskRow("G1", "二等座| ,一等座| ,"));
+            EngineOnAccount(static_cast<int>(i), scene_->Task("G1", {{"O"}, {"M"}}));
         const auto host = own.host;
         const auto state = own.state;
         scene_->Sim().ClearFaults();
         scene_->Sim().InjectFault(cases[i].path,
                                   {cases[i].kind, 0, kNotLoggedIn, cases[i].answers});
         scene_->Sim().ClearEvents();
-        StartGrabbing(state, state->registry.Generation());
+        StartGrabbing(state, state->registry.Generation(), own.tasks);
         // The fault answers once: the next attempt goes through and buys.
         ASSERT_TRUE(host->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
         state->registry.StopAllWorkers();
@@ -268,7 +268,7 @@ TEST_F(GrabEngineTest, LapseOfAnEarlierLoginIsNotToldAfterANewLogin) {
         });
     });
     scene_->Sim().ClearEvents();
-    Launch({scene_->TaskRow("G1", "二等座| ,")});
+    Launch({scene_->Task("G1", {{"O"}})});
     ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
     EXPECT_EQ(client->Logins(), 2u);
     EXPECT_EQ(host_->SessionExpiries(), 0);
@@ -462,8 +462,8 @@ TEST_F(GrabEngineTest, StopDuringLaunchStartsNoFurtherWorker) {
     host_->OnProxyCountRead([&](int read) {
         if (read == 2) state_->registry.StopAllWorkers();
     });
-    const auto rows = std::vector<std::vector<std::string>>(3, scene_->TaskRow("G1", "二等座| ,"));
-    const std::vector<std::shared_ptr<Worker>> started = Launch(rows, true, "2");
+    const auto tasks = std::vector<TripTask>(3, scene_->Task("G1", {{"O"}}));
+    const std::vector<std::shared_ptr<Worker>> started = Launch(tasks, true, "2");
 
     // Row 1: direct and two proxy workers; row 2: its direct worker; then the stop.
     ASSERT_EQ(started.size(), 4u);
@@ -480,7 +480,7 @@ TEST_F(GrabEngineTest, ProxyWorkersBeyondThePoolAreNotStarted) {
     GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
     options.proxyCount = 3;
     Start(options);
-    const auto started = Launch({scene_->TaskRow("G1", "二等座| ,")}, true, "30");
+    const auto started = Launch({scene_->Task("G1", {{"O"}})}, true, "30");
     ASSERT_EQ(started.size(), 4u);
     EXPECT_EQ(started.back()->proxyIndex, 3);
     EXPECT_EQ(host_->Log().front(), "抢票开始！抢票线程：1  IP代理线程3\r\n");
@@ -491,7 +491,7 @@ TEST_F(GrabEngineTest, ProxyWorkersBeyondThePoolAreNotStarted) {
 TEST_F(GrabEngineTest, HardSeatSuccessStopsEveryWorker) {
     Start(SceneWith({SceneTrain("K1", {{"硬座", 5}}), SceneTrain("G1", {{"二等座", 0}})}));
     const auto started =
-        Launch({scene_->TaskRow("G1", "二等座| ,"), scene_->TaskRow("K1", "硬座| ,")}, true, "2");
+        Launch({scene_->Task("G1", {{"O"}}), scene_->Task("K1", {{"1"}})}, true, "2");
     ASSERT_EQ(started.size(), 6u);
     ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
     EXPECT_TRUE(AllWorkersEnded());
@@ -507,7 +507,7 @@ TEST_F(GrabEngineTest, HardSeatSuccessStopsEveryWorker) {
 TEST_F(GrabEngineTest, OtherSuccessStopsOnlyTheSameTask) {
     Start(SceneWith({SceneTrain("G1", {{"二等座", 50}}), SceneTrain("G2", {{"二等座", 0}})}));
     const auto started =
-        Launch({scene_->TaskRow("G1", "二等座| ,"), scene_->TaskRow("G2", "二等座| ,")}, true, "3");
+        Launch({scene_->Task("G1", {{"O"}}), scene_->Task("G2", {{"O"}})}, true, "3");
     ASSERT_EQ(started.size(), 8u);
     ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
     ASSERT_TRUE(WaitUntil([&] { return state_->runningWorkers.load() == 4; }));
@@ -530,9 +530,10 @@ TEST_F(GrabEngineTest, WorkersFinishingTogetherWriteWholeLines) {
     Start(options);
     const auto second =
         std::make_shared<EngineState>(scene_->LoggedInClient(1), host_, TestTimings());
-    host_->SetRows({scene_->TaskRow("G1", "二等座| ,", 0), scene_->TaskRow("G1", "二等座| ,", 1)});
-    std::thread first([&] { StartGrabbing(state_, state_->registry.Generation()); });
-    StartGrabbing(second, second->registry.Generation());
+    const std::vector<KeyedTripTask> tasks =
+        KeyedTasks({scene_->Task("G1", {{"O"}}, 0), scene_->Task("G1", {{"O"}}, 1)});
+    std::thread first([&] { StartGrabbing(state_, state_->registry.Generation(), tasks); });
+    StartGrabbing(second, second->registry.Generation(), tasks);
     first.join();
     scene_->SetSeats("G1", "二等座", 50);
     ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 2));
@@ -553,9 +554,8 @@ TEST_F(GrabEngineTest, EngineGoesAwayWhileWorkersAreInsideRequests) {
     std::weak_ptr<RecordingHost> host = host_;
     {
         auto engine = std::make_unique<GrabEngine>(scene_->Client(), host_, TestTimings());
-        host_->SetRows({scene_->TaskRow("G1", "二等座| ,")});
         host_->SetProxy(true, "3");
-        engine->StartGrabbing();
+        engine->StartGrabbing(KeyedTasks({scene_->Task("G1", {{"O"}})}));
         ASSERT_TRUE(WaitUntil([&] { return EventsOf(Events(), kQuery).size() >= 4; }));
     }  // destroyed with four workers inside a request
     host_.reset();

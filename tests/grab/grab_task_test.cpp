@@ -26,13 +26,13 @@ bool Contains(const std::string& text, const std::string& part) {
 TEST_F(GrabEngineTest, EarlierLaunchNeverStopsALaterOne) {
     Start(SceneWith({SceneTrain("G1", {{"二等座", 5}}), SceneTrain("G2", {{"二等座", 0}})}));
     scene_->Sim().InjectFault(kConfirm, {"latency", 1500, "", 1});
-    Launch({scene_->TaskRow("G1", "二等座| ,")});
+    Launch({scene_->Task("G1", {{"O"}})});
     ASSERT_TRUE(WaitUntil([&] { return !EventsOf(Events(), kQueueCount).empty(); }))
         << testing::Describe(Events());
     state_->registry.StopAllWorkers();  // the first launch's worker is inside its order
 
     // Row 1 again, now for a sold-out train, with two workers.
-    const auto later = Launch({scene_->TaskRow("G2", "二等座| ,")}, true, "1");
+    const auto later = Launch({scene_->Task("G2", {{"O"}})}, true, "1");
     ASSERT_EQ(later.size(), 2u);
     ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
     ASSERT_TRUE(WaitUntil([&] { return state_->runningWorkers.load() == 2; }));
@@ -49,7 +49,7 @@ TEST_F(GrabEngineTest, BusyTaskSendsTheWorkerBackToPolling) {
     auto task = std::make_shared<GrabTask>();
     task->key = 1;
     task->position = 1;
-    task->context = TaskContextFromRow(scene_->TaskRow("G1", "二等座| ,"));
+    task->context = TaskContextOf(scene_->Task("G1", {{"O"}}));
     std::unique_lock busy(task->orderLock);  // another worker's order sequence
 
     scene_->Sim().ClearEvents();
@@ -70,11 +70,10 @@ TEST_F(GrabEngineTest, BusyTaskSendsTheWorkerBackToPolling) {
 // run before the stop and start workers, which the stop then ends; either way none is left.
 TEST_F(GrabEngineTest, StopRightAfterStartLeavesNoWorker) {
     Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
-    host_->SetRows({scene_->TaskRow("G1", "二等座| ,")});
     host_->SetProxy(true, "3");
     GrabEngine engine(scene_->Client(), host_, TestTimings());
     for (int round = 0; round < 20; ++round) {
-        engine.StartGrabbing();
+        engine.StartGrabbing(KeyedTasks({scene_->Task("G1", {{"O"}})}));
         engine.StopAllWorkers();
     }
     ASSERT_TRUE(host_->WaitForLines("抢票开始！", 20));
@@ -86,7 +85,7 @@ TEST_F(GrabEngineTest, StopRightAfterStartLeavesNoWorker) {
 TEST_F(GrabEngineTest, DeletedTaskStopsOnlyItsWorkers) {
     Start(SceneWith({SceneTrain("G1", {{"二等座", 0}}), SceneTrain("G2", {{"二等座", 0}})}));
     const auto started =
-        Launch({scene_->TaskRow("G1", "二等座| ,"), scene_->TaskRow("G2", "二等座| ,")}, true, "2");
+        Launch({scene_->Task("G1", {{"O"}}), scene_->Task("G2", {{"O"}})}, true, "2");
     ASSERT_EQ(started.size(), 6u);
     EXPECT_TRUE(state_->registry.TaskRunning(1));
     state_->registry.StopTask(1);
@@ -103,7 +102,7 @@ TEST_F(GrabEngineTest, DeletedTaskStopsOnlyItsWorkers) {
 TEST_F(GrabEngineTest, StopDuringAnOrderStillWritesItsLine) {
     Start(SceneWith({SceneTrain("G1", {{"二等座", 5}})}));
     scene_->Sim().InjectFault(kConfirm, {"latency", 800, "", 1});
-    Launch({scene_->TaskRow("G1", "二等座| ,")});
+    Launch({scene_->Task("G1", {{"O"}})});
     ASSERT_TRUE(WaitUntil([&] { return !EventsOf(Events(), kQueueCount).empty(); }));
     state_->registry.StopAllWorkers();
     EXPECT_TRUE(host_->WaitForLines(kSuccessLine, 1)) << testing::Describe(Events());
@@ -117,7 +116,7 @@ TEST_F(GrabEngineTest, OrderSequenceBranches) {
     options.accounts = 3;
     options.passengers.push_back({"陈思雨", "110101200501011234", true});
     Start(options);
-    const auto placeOrder = [&](int account, std::size_t passenger, const std::string& ticket) {
+    const auto placeOrder = [&](int account, std::size_t passenger, TicketType ticket) {
         const std::shared_ptr<ServiceClient> client = scene_->LoggedInClient(account);
         std::string queried;
         OrderContext context = scene_->SecondClassOrder(*client, "G1", &queried, passenger, ticket);
@@ -129,7 +128,7 @@ TEST_F(GrabEngineTest, OrderSequenceBranches) {
     {
         SCOPED_TRACE("an order page without its values ends the sequence");
         scene_->Sim().InjectFault(kOrderPage, {"empty", 0, "", 1});
-        EXPECT_EQ(placeOrder(0, 0, "成人票(1)"), "初始化信息失败!");
+        EXPECT_EQ(placeOrder(0, 0, TicketType::kAdult), "初始化信息失败!");
         EXPECT_EQ(EventsOf(Events(), kOrderPage).size(), 1u);
         EXPECT_TRUE(EventsOf(Events(), kCheckOrder).empty());
     }
@@ -137,7 +136,7 @@ TEST_F(GrabEngineTest, OrderSequenceBranches) {
         SCOPED_TRACE("the order number on the second ask");
         scene_->Sim().ClearFaults();
         scene_->Sim().InjectFault(kWaitTime, {"empty", 0, "", 1});
-        EXPECT_EQ(placeOrder(1, 0, "成人票(1)"), "成功");
+        EXPECT_EQ(placeOrder(1, 0, TicketType::kAdult), "成功");
         EXPECT_EQ(EventsOf(Events(), kWaitTime).size(), 2u);
         const auto results = EventsOf(Events(), kResult);
         ASSERT_EQ(results.size(), 1u);
@@ -150,7 +149,7 @@ TEST_F(GrabEngineTest, OrderSequenceBranches) {
     {
         SCOPED_TRACE("a student ticket: 0X00 for the order request, 00 for the queue");
         scene_->Sim().ClearFaults();
-        EXPECT_EQ(placeOrder(2, 1, "学生票(3)"), "成功");
+        EXPECT_EQ(placeOrder(2, 1, TicketType::kStudent), "成功");
         const auto events = Events();
         ASSERT_EQ(EventsOf(events, kSubmit).size(), 1u);
         EXPECT_TRUE(Contains(EventsOf(events, kSubmit).front().body, "&purpose_codes=0X00&"));

@@ -31,7 +31,7 @@ TEST_F(GrabEngineTest, TaskWorkersSpreadTheirFirstQueriesAndAStopReachesThoseWai
     options.proxyCount = 3;
     Start(options, HourPauses());
     scene_->Sim().ClearEvents();
-    const auto row = scene_->TaskRow("G1", "二等座| ,");
+    const auto row = scene_->Task("G1", {{"O"}});
     const std::vector<std::shared_ptr<Worker>> started = Launch({row, row}, true, "3");
 
     // Per task: the direct worker, then proxy workers 1 to 3, each a quarter of the pause later.
@@ -57,7 +57,6 @@ TEST_F(GrabEngineTest, TimedStartQueriesAtTheOpeningOnTheServicesClockAndBuys) {
     GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
     options.clockOffsetMs = static_cast<int>(kOffset.count());
     Start(options, HourPauses());
-    host_->SetRows({scene_->TaskRow("G1", "二等座| ,")});
     host_->SetProxy(false, "0");
 
     // Its 二等座 opens a few seconds after the start-up and login, however long they took, on
@@ -72,7 +71,7 @@ TEST_F(GrabEngineTest, TimedStartQueriesAtTheOpeningOnTheServicesClockAndBuys) {
     clock.offset = kOffset;
     clock.uncertainty = 300ms;
     GrabEngine engine(scene_->Client(), host_, HourPauses());
-    engine.StartGrabbingAt(opening, clock);
+    engine.StartGrabbingAt(opening, clock, KeyedTasks({scene_->Task("G1", {{"O"}})}));
 
     // After an hour's pauses the one worker has a single query to buy with: the one aimed at
     // the opening, which must arrive after it.
@@ -90,7 +89,6 @@ TEST_F(GrabEngineTest, TimedStartQueriesAtTheOpeningOnTheServicesClockAndBuys) {
 // for the start's thread to end, which it does at its launch or at the stop.
 TEST_F(GrabEngineTest, StopBeforeATimedStartLaunchesCancelsIt) {
     Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
-    host_->SetRows({scene_->TaskRow("G1", "二等座| ,")});
     host_->SetProxy(false, "0");
     ClockOffset clock;
     clock.measured = true;
@@ -116,9 +114,9 @@ TEST_F(GrabEngineTest, StopBeforeATimedStartLaunchesCancelsIt) {
         const auto opening = std::chrono::system_clock::now() + kTimedStartLead + 1s;
         if (c.stopAtFirstClockReading) {
             stopping = &engine;
-            engine.StartGrabbingAt(opening, clock);
+            engine.StartGrabbingAt(opening, clock, KeyedTasks({scene_->Task("G1", {{"O"}})}));
         } else {
-            engine.StartGrabbingAt(opening, clock);
+            engine.StartGrabbingAt(opening, clock, KeyedTasks({scene_->Task("G1", {{"O"}})}));
             EXPECT_TRUE(engine.TimedStartWaiting());
             engine.StopAllWorkers();
         }

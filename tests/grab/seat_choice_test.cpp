@@ -23,7 +23,7 @@ std::string FormField(const std::string& body, const std::string& name) {
 struct ChoiceCase {
     const char* what;
     std::string train;
-    std::string seatOrder;
+    std::vector<SeatWish> seats;
     std::string chooseSeats;     // sent by the queue entry
     std::string seatDetailType;  // sent by the queue entry
     std::string seatEnding;      // of the place the order got; empty: any
@@ -39,26 +39,30 @@ TEST_F(GrabEngineTest, ChoiceReachesTheQueueEntryOnlyWhereAllowed) {
     options.oneOpenOrderPerAccount = false;
     Start(options);
     const std::vector<ChoiceCase> cases = {
-        {"window seat in second class", "G7", "二等座|1F,", "1F", "000", "F号"},
-        {"no preference", "G7", "二等座| ,", "", "000", ""},
-        {"business class window", "G7", "商务座|1A,", "1A", "000", "A号"},
-        {"the choice of the class that has tickets", "G7", "一等座|1C,二等座|1D,", "1D", "000",
+        {"window seat in second class", "G7", {{"O", "1F"}}, "1F", "000", "F号"},
+        {"no preference", "G7", {{"O"}}, "", "000", ""},
+        {"business class window", "G7", {{"9", "1A"}}, "1A", "000", "A号"},
+        {"the choice of the class that has tickets",
+         "G7",
+         {{"M", "1C"}, {"O", "1D"}},
+         "1D",
+         "000",
          "D号"},
-        {"a seat letter business class lacks", "G7", "商务座|1B,", "", "000", ""},
-        {"an unknown choice from elsewhere", "G7", "二等座|靠窗,", "", "000", ""},
-        {"a berth for a seat class", "G7", "二等座|下铺,", "", "000", ""},
-        {"seats not choosable on this train", "C3", "二等座|1F,", "", "000", ""},
-        {"lower berth", "K9", "硬卧|下铺,", "", "001", "下铺"},
-        {"middle berth", "K9", "硬卧|中铺,", "", "010", "中铺"},
-        {"upper soft berth", "K9", "软卧|上铺,", "", "100", "上铺"},
-        {"soft sleepers have no middle berth", "K9", "软卧|中铺,", "", "000", ""},
-        {"a seat position for a hard seat", "K9", "硬座|1A,", "", "000", ""},
+        {"a seat letter business class lacks", "G7", {{"9", "1B"}}, "", "000", ""},
+        {"an unknown choice from elsewhere", "G7", {{"O", "靠窗"}}, "", "000", ""},
+        {"a berth for a seat class", "G7", {{"O", "", Berth::kLower}}, "", "000", ""},
+        {"seats not choosable on this train", "C3", {{"O", "1F"}}, "", "000", ""},
+        {"lower berth", "K9", {{"3", "", Berth::kLower}}, "", "001", "下铺"},
+        {"middle berth", "K9", {{"3", "", Berth::kMiddle}}, "", "010", "中铺"},
+        {"upper soft berth", "K9", {{"4", "", Berth::kUpper}}, "", "100", "上铺"},
+        {"soft sleepers have no middle berth", "K9", {{"4", "", Berth::kMiddle}}, "", "000", ""},
+        {"a seat position for a hard seat", "K9", {{"1", "1A"}}, "", "000", ""},
     };
     std::size_t ordered = 0;
     for (const ChoiceCase& c : cases) {
         SCOPED_TRACE(c.what);
         scene_->Sim().ClearEvents();
-        Launch({scene_->TaskRow(c.train, c.seatOrder)});
+        Launch({scene_->Task(c.train, c.seats)});
         ASSERT_TRUE(host_->WaitForLines(kSuccessLine, ++ordered)) << Describe(Events());
         ASSERT_TRUE(AllWorkersEnded());
 
@@ -87,7 +91,7 @@ TEST_F(GrabEngineTest, ChosenSeatWhenFreeAnotherWhenTaken) {
     options.accounts = 3;
     Start(options);
     // Five seats left: row 1, A to F. The first order takes 1F.
-    Launch({scene_->TaskRow("G9", "二等座|1F,", 0)});
+    Launch({scene_->Task("G9", {{"O", "1F"}}, 0)});
     ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 1)) << Describe(Events());
     ASSERT_TRUE(AllWorkersEnded());
     ASSERT_EQ(scene_->Sim().Orders().size(), 1u);
@@ -99,7 +103,7 @@ TEST_F(GrabEngineTest, ChosenSeatWhenFreeAnotherWhenTaken) {
     // Another account asks for the same seat: the service gives the first free one instead.
     const std::shared_ptr<ServiceClient> other = scene_->LoggedInClient(1);
     state_ = std::make_shared<EngineState>(other, host_, TestTimings());
-    Launch({scene_->TaskRow("G9", "二等座|1F,", 1)});
+    Launch({scene_->Task("G9", {{"O", "1F"}}, 1)});
     ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 2)) << Describe(Events());
     ASSERT_TRUE(AllWorkersEnded());
     const nlohmann::json orders = scene_->Sim().Orders();
@@ -112,7 +116,7 @@ TEST_F(GrabEngineTest, ChosenSeatWhenFreeAnotherWhenTaken) {
 
     // A third asks for 1A, which the second order holds: the next free seat.
     state_ = std::make_shared<EngineState>(scene_->LoggedInClient(2), host_, TestTimings());
-    Launch({scene_->TaskRow("G9", "二等座|1A,", 2)});
+    Launch({scene_->Task("G9", {{"O", "1A"}}, 2)});
     ASSERT_TRUE(host_->WaitForLines(kSuccessLine, 3)) << Describe(Events());
     ASSERT_TRUE(AllWorkersEnded());
     ASSERT_EQ(scene_->Sim().Orders().size(), 3u);

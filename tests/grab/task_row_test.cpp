@@ -1,4 +1,4 @@
-// The grab-list row taken apart, the seat order turned into codes, and the count rule.
+// The task value as a worker reads it, the seat class table, and the count rule.
 #include <gtest/gtest.h>
 
 #include <span>
@@ -13,14 +13,19 @@
 namespace railgrab {
 namespace {
 
-std::vector<std::string> Row(std::string seatOrder, std::string ticketType = "成人票(1)") {
-    return {"G1",      "北京南|VNP", "上海虹桥|AOH", "2026-12-20",
-            "N(T[1])", ticketType,   "D[1](X1)",     std::move(seatOrder),
-            ""};
+TripTask Task(std::vector<SeatWish> seats, TicketType ticketType = TicketType::kAdult) {
+    TripTask task;
+    task.from = {"北京南", "VNP"};
+    task.to = {"上海虹桥", "AOH"};
+    task.travelDates = {"2026-12-20"};
+    task.trainCodes = {"G1"};
+    task.passengers = {{"N", "1", "T", "1", "D", "X1", ticketType}};
+    task.seats = std::move(seats);
+    return task;
 }
 
-TEST(TaskContextFromRow, TakesTheTaskApart) {
-    const OrderContext context = TaskContextFromRow(Row("一等座| ,硬卧| ,", "学生票(3)"));
+TEST(TaskContextOf, TakesTheTasksValues) {
+    const OrderContext context = TaskContextOf(Task({{"M"}, {"3"}}, TicketType::kStudent));
     EXPECT_EQ(context.passengerName, "N");
     EXPECT_EQ(context.passengerType, "1");
     EXPECT_EQ(context.ticketType, "3");
@@ -32,41 +37,38 @@ TEST(TaskContextFromRow, TakesTheTaskApart) {
     EXPECT_EQ(context.toStationTelecode, "AOH");
     EXPECT_EQ(context.trainCode, "G1");
     EXPECT_EQ(context.trainDate, "2026-12-20");
-    EXPECT_EQ(context.seatCodes, "M| ,3| ,");
+    ASSERT_EQ(context.seats.size(), 2u);
+    EXPECT_EQ(context.seats[0].classCode, "M");
+    EXPECT_EQ(context.seats[1].classCode, "3");
     EXPECT_TRUE(context.trainNo.empty());
     EXPECT_TRUE(context.token.empty());
 }
 
-TEST(TaskContextFromRow, MissingRowGivesAnEmptyTask) {
-    const OrderContext context = TaskContextFromRow({});
+TEST(TaskContextOf, EmptyTaskGivesEmptyTexts) {
+    const OrderContext context = TaskContextOf({});
     EXPECT_TRUE(context.trainCode.empty());
-    EXPECT_TRUE(context.seatCodes.empty());
+    EXPECT_TRUE(context.seats.empty());
     EXPECT_TRUE(context.fromStationTelecode.empty());
 }
 
-TEST(TaskContextFromRow, TicketTypeIsTheDigitInParentheses) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"成人票(1)", "1"}, {"儿童票(2)", "2"}, {"学生票(3)", "3"}, {"残军票(4)", "4"}};
-    for (const auto& [item, code] : cases) {
-        EXPECT_EQ(TaskContextFromRow(Row("硬座| ,", item)).ticketType, code) << item;
+TEST(TaskContextOf, TicketTypeIsItsCode) {
+    const std::pair<TicketType, const char*> cases[] = {{TicketType::kAdult, "1"},
+                                                        {TicketType::kChild, "2"},
+                                                        {TicketType::kStudent, "3"},
+                                                        {TicketType::kDisabledSoldier, "4"}};
+    for (const auto& [type, code] : cases) {
+        EXPECT_EQ(TaskContextOf(Task({{"1"}}, type)).ticketType, code) << code;
+        EXPECT_EQ(TicketTypeFromCode(code), type) << code;
     }
+    EXPECT_FALSE(TicketTypeFromCode("5"));
 }
 
-TEST(SeatCodesFromSeatOrder, KeepsTheTickingOrderAndDropsUnknownClasses) {
-    const std::pair<const char*, const char*> cases[] = {
-        {"", ""},
-        {"一等座| ,硬卧| ,", "M| ,3| ,"},
-        {"二等座| ,一等座| ,", "O| ,M| ,"},
-        {"无座| ,", ""},
-        {"无座| ,硬座| ,", "1| ,"},
-        {"商务座| ,高级动卧| ,动卧| ,高级软卧| ,软卧| ,软座| ,", "9| ,A| ,5| ,6| ,4| ,2| ,"},
-        {"硬卧|上铺,", "3|上铺,"},  // the second part travels along
-        {",,二等座| ,", "O| ,"},    // empty entries are skipped
-        {"二等座 | ,", ""},         // names match exactly
-    };
-    for (const auto& [order, codes] : cases) {
-        EXPECT_EQ(SeatCodesFromSeatOrder(order), codes) << order;
-    }
+TEST(SeatChoiceOf, TheFirstWishOfTheClassGivesTheChoice) {
+    const std::vector<SeatWish> seats = {{"O", "1F"}, {"3", "", Berth::kLower}, {"M"}, {"O", "1A"}};
+    EXPECT_EQ(SeatChoiceOf(seats, "O"), "1F");
+    EXPECT_EQ(SeatChoiceOf(seats, "3"), "下铺");
+    EXPECT_EQ(SeatChoiceOf(seats, "M"), "");
+    EXPECT_EQ(SeatChoiceOf(seats, "9"), "");
 }
 
 TEST(SeatClassTable, CodesReadTheServiceFieldsTheyShare) {
@@ -119,18 +121,17 @@ TEST(AvailableClasses, EachClassReadsItsOwnField) {
         std::size_t n = (i + 1) % table.size();
         while (table[n].availability == wanted.availability) n = (n + 1) % table.size();
         const SeatClass& next = table[n];
-        const std::string seatCodes =
-            std::string(wanted.code) + "| ," + std::string(next.code) + "| ,";
+        const std::vector<SeatWish> wishes = {{std::string(wanted.code)}, {std::string(next.code)}};
 
         TrainRecord soldOut = fieldsSetTo("有");
         soldOut.*(wanted.availability) = "无";
-        const std::vector<SeatClass> afterSoldOut = AvailableClasses(soldOut, seatCodes);
+        const std::vector<SeatClass> afterSoldOut = AvailableClasses(soldOut, wishes);
         ASSERT_FALSE(afterSoldOut.empty());
         EXPECT_EQ(afterSoldOut.front().code, next.code);
 
         TrainRecord onlyThis = fieldsSetTo("");
         onlyThis.*(wanted.availability) = "2";
-        EXPECT_EQ(codes(AvailableClasses(onlyThis, seatCodes)), std::string(wanted.code) + ",");
+        EXPECT_EQ(codes(AvailableClasses(onlyThis, wishes)), std::string(wanted.code) + ",");
     }
 }
 

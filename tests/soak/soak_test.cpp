@@ -232,9 +232,10 @@ int main() {
 
     std::vector<std::shared_ptr<RecordingHost>> hosts;
     std::vector<std::unique_ptr<railgrab::GrabEngine>> engines;
+    std::vector<std::vector<railgrab::KeyedTripTask>> tasks;
     for (int task = 0; task < kTasks; ++task) {
         auto host = std::make_shared<RecordingHost>();
-        host->SetRows({scene.TaskRow(TrainOf(task), "一等座| ,二等座| ,")});
+        tasks.push_back(railgrab::testing::KeyedTasks({scene.Task(TrainOf(task), {{"M"}, {"O"}})}));
         host->SetProxy(true, std::to_string(kProxyWorkersPerTask));
         engines.push_back(std::make_unique<railgrab::GrabEngine>(scene.LoggedInClient(task), host));
         hosts.push_back(std::move(host));
@@ -250,7 +251,7 @@ int main() {
         scene.SetSeats(TrainOf(task), "二等座", 3, delay);
         releases.push_back(started + delay);
     }
-    for (auto& engine : engines) engine->StartGrabbing();
+    for (std::size_t i = 0; i < engines.size(); ++i) engines[i]->StartGrabbing(tasks[i]);
     std::size_t armed = 0;
 
     std::mt19937 random(20261214);

@@ -27,12 +27,16 @@
 #include "ui/message_box.h"
 #include "ui/order_setup_window.h"
 #include "ui/seat_order_text.h"
+#include "ui/task_cells.h"
 #include "ui/title_clock.h"
 #include "ui_harness.h"
 #include "ui_scenario.h"
 
 using namespace railgrab;
 using namespace railgrab::testing;
+
+using SeatWishes = std::vector<SeatWish>;
+Q_DECLARE_METATYPE(SeatWishes)
 
 namespace {
 
@@ -50,7 +54,7 @@ OrderSetupInput G5SetupForOnePassenger() {
     input.passengers = {p};
     input.findIdentity = [](const std::string& name) -> std::optional<PassengerIdentity> {
         if (name != "王建国") return std::nullopt;
-        return PassengerIdentity{"中国居民身份证[1]", "110105198503122316"};
+        return PassengerIdentity{"中国居民身份证", "1", "110105198503122316"};
     };
     return input;
 }
@@ -463,9 +467,11 @@ void MainWindowTest::orderSetupWindowChecks() {
     QTest::mouseClick(Control<QCheckBox>(window, "选择框8"), Qt::LeftButton);
     QTest::mouseClick(confirm, Qt::LeftButton);
     QCOMPARE(confirmed.count(), 1);
-    QCOMPARE(confirmed.at(0).at(0).toStringList(),
+    const TripTask task = confirmed.at(0).at(0).value<TripTask>();
+    QCOMPARE(TaskCells(task),
              (QStringList{"G5", "北京南|VNP", "上海虹桥|AOH", "2019-02-01", "王建国(成人[1])",
-                          "学生票(3)", "中国居民身份证[1](110105198503122316)", "无座| ,", ""}));
+                          "学生票(3)", "中国居民身份证[1](110105198503122316)", "无座"}));
+    QCOMPARE(SeatOrderLabel(task.seats), std::string("无座| ,"));
     QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kPatienceMs);  // closed and deleted
 }
 
@@ -573,7 +579,8 @@ void MainWindowTest::orderSetupChoiceRules() {
     if (message.isEmpty()) {
         QVERIFY(TakeMessages().empty());
         QCOMPARE(confirmed.count(), 1);
-        QCOMPARE(confirmed.at(0).at(0).toStringList().at(7), seatOrder);
+        const TripTask task = confirmed.at(0).at(0).value<TripTask>();
+        QCOMPARE(QString::fromStdString(SeatOrderLabel(task.seats)), seatOrder);
         QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kPatienceMs);
     } else {
         QCOMPARE(TakeMessages(), std::vector<std::string>{message.toStdString()});
@@ -585,29 +592,23 @@ void MainWindowTest::orderSetupChoiceRules() {
 }
 
 void MainWindowTest::seatOrderForPeople_data() {
-    QTest::addColumn<QString>("seatOrder");
+    QTest::addColumn<SeatWishes>("seats");
     QTest::addColumn<QString>("shown");  // in the grab list
-    QTest::newRow("no choice") << "二等座| ,"
-                               << "二等座";
-    QTest::newRow("each entry its own") << "一等座|1A,硬卧|下铺,硬座| ,"
+    QTest::newRow("no choice") << SeatWishes{{"O"}} << "二等座";
+    QTest::newRow("each entry its own") << SeatWishes{{"M", "1A"}, {"3", "", Berth::kLower}, {"1"}}
                                         << "一等座(1A靠窗)、硬卧(下铺)、硬座";
-    QTest::newRow("aisle") << "二等座|1C,"
-                           << "二等座(1C靠过道)";
-    QTest::newRow("middle") << "二等座|1B,"
-                            << "二等座(1B中间)";
+    QTest::newRow("aisle") << SeatWishes{{"O", "1C"}} << "二等座(1C靠过道)";
+    QTest::newRow("middle") << SeatWishes{{"O", "1B"}} << "二等座(1B中间)";
     // Rows written elsewhere: a choice the engine will not send says so.
-    QTest::newRow("a letter the class lacks") << "商务座|1B,"
-                                              << "商务座(1B，不可选)";
-    QTest::newRow("an unknown choice") << "二等座|靠窗,"
-                                       << "二等座(靠窗，不可选)";
-    QTest::newRow("empty") << ""
-                           << "";
+    QTest::newRow("a letter the class lacks") << SeatWishes{{"9", "1B"}} << "商务座(1B，不可选)";
+    QTest::newRow("an unknown choice") << SeatWishes{{"O", "靠窗"}} << "二等座(靠窗，不可选)";
+    QTest::newRow("empty") << SeatWishes{} << "";
 }
 
 void MainWindowTest::seatOrderForPeople() {
-    QFETCH(QString, seatOrder);
+    QFETCH(SeatWishes, seats);
     QFETCH(QString, shown);
-    QCOMPARE(QString::fromStdString(ReadableSeatOrder(seatOrder.toStdString())), shown);
+    QCOMPARE(QString::fromStdString(ReadableSeatOrder(seats)), shown);
 }
 
 void MainWindowTest::wholeRoadFromLoginToCancel() {

@@ -12,6 +12,7 @@
 
 #include "grab/grab_engine.h"
 #include "service/service_client.h"
+#include "ui/grab_page.h"
 #include "ui/main_window.h"
 #include "ui/window_grab_host.h"
 
@@ -44,6 +45,11 @@ W* Control(const QObject* root, const char* name) {
     W* widget = root->findChild<W*>(QString::fromUtf8(name));
     if (widget == nullptr) qFatal("no control %s", name);
     return widget;
+}
+
+// The window's 车票预定 page, whose tasks a start click hands to the engine.
+inline GrabPage* GrabPageOf(const QObject* window) {
+    return Control<GrabPage>(window, "GrabPage");
 }
 
 // Message boxes shown since the last call, oldest first.

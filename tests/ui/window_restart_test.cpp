@@ -59,8 +59,14 @@ void AddWindowSeatTask(MainWindow* window) {
 SavedWindowState TasksDated(const std::vector<std::string>& dates) {
     SavedWindowState state;
     for (const std::string& date : dates) {
-        state.grabList.tasks.push_back({"G1", "北京南|VNP", "上海虹桥|AOH", date, "乘客(成人[1])",
-                                        "成人票(1)", "身份证[1](X1)", "二等座|1A,"});
+        TripTask task;
+        task.from = {"北京南", "VNP"};
+        task.to = {"上海虹桥", "AOH"};
+        task.travelDates = {date};
+        task.trainCodes = {"G1"};
+        task.passengers = {{"乘客", "1", "成人", "1", "身份证", "X1", TicketType::kAdult}};
+        task.seats = {{"O", "1A"}};
+        state.grabList.tasks.push_back(task);
     }
     return state;
 }
@@ -135,10 +141,10 @@ void WindowRestartTest::grabListProxyAndLastQueryComeBack() {
     QCOMPARE(Control<QDateEdit>(window, "日期框1")->date(), UiTravelDate());
     QVERIFY(Control<QRadioButton>(window, "单选框2")->isChecked());
     // The engine grabs the task that came back, as it would a new one.
-    const std::vector<GrabTaskRow> rows = program->host->GrabTasks();
-    QCOMPARE(rows.size(), std::size_t{1});
-    // The seat choice comes back as the task's own text, not as the list shows it.
-    QCOMPARE(QString::fromStdString(rows[0].cells[7]), QStringLiteral("二等座|1F,一等座|1F,"));
+    const std::vector<KeyedTripTask> tasks = GrabPageOf(window)->TasksToGrab();
+    QCOMPARE(tasks.size(), std::size_t{1});
+    // The seat choice comes back as the task's own value, not as the list shows it.
+    QVERIFY(tasks[0].task.seats == (std::vector<SeatWish>{{"O", "1F"}, {"M", "1F"}}));
     QVERIFY(TakeMessages().empty());
 }
 
@@ -202,9 +208,9 @@ void WindowRestartTest::taskOfAPastDayComesBackMarkedAndIsNotGrabbed() {
     QCOMPARE(list->topLevelItem(0)->text(8), QStringLiteral("已过期"));
     QCOMPARE(list->topLevelItem(1)->text(8), QString());
     QCOMPARE(list->topLevelItem(2)->text(8), QStringLiteral("已过期"));
-    const std::vector<GrabTaskRow> rows = program->host->GrabTasks();
-    QCOMPARE(rows.size(), std::size_t{1});
-    QCOMPARE(rows[0].cells[3], todayText);
+    const std::vector<KeyedTripTask> tasks = GrabPageOf(program->window.get())->TasksToGrab();
+    QCOMPARE(tasks.size(), std::size_t{1});
+    QCOMPARE(tasks[0].task.travelDates, std::vector<std::string>{todayText});
     // The past tasks stay in the list, and in the file, until the user deletes them.
     QCOMPARE(LoadStateFile(StateFilePath()).state.grabList.tasks.size(), std::size_t{3});
 }

@@ -51,24 +51,23 @@ class GrabEngineTest : public ::testing::Test {
 
     // Runs the launcher on this thread, then clears the log of login and set-up requests
     // only if asked to (events before the launch are never part of a check).
-    std::vector<std::shared_ptr<Worker>> Launch(std::vector<std::vector<std::string>> rows,
-                                                bool proxies = false, std::string count = "0") {
-        host_->SetRows(std::move(rows));
+    std::vector<std::shared_ptr<Worker>> Launch(std::vector<TripTask> tasks, bool proxies = false,
+                                                std::string count = "0") {
         host_->SetProxy(proxies, std::move(count));
-        return StartGrabbing(state_, state_->registry.Generation());
+        return StartGrabbing(state_, state_->registry.Generation(), KeyedTasks(std::move(tasks)));
     }
 
-    // An engine of its own on the scene's account `account`, grabbing `row`: for table rows
+    // An engine of its own on the scene's account `account`, grabbing `task`: for table rows
     // that must not share a login (a row may leave an order or a lapsed session behind).
     struct OwnEngine {
         std::shared_ptr<RecordingHost> host;
         std::shared_ptr<EngineState> state;
+        std::vector<KeyedTripTask> tasks;
     };
-    OwnEngine EngineOnAccount(int account, std::vector<std::string> row) const {
-        OwnEngine engine{std::make_shared<RecordingHost>(), nullptr};
+    OwnEngine EngineOnAccount(int account, TripTask task) const {
+        OwnEngine engine{std::make_shared<RecordingHost>(), nullptr, KeyedTasks({std::move(task)})};
         engine.state = std::make_shared<EngineState>(scene_->LoggedInClient(account), engine.host,
                                                      TestTimings());
-        engine.host->SetRows({std::move(row)});
         return engine;
     }
 
@@ -78,12 +77,13 @@ class GrabEngineTest : public ::testing::Test {
     using PathFault = std::pair<const char*, railsim::Fault>;
     OwnEngine GrabWithFaults(int account, const std::vector<PathFault>& faults,
                              std::size_t& workers) const {
-        OwnEngine engine = EngineOnAccount(account, scene_->TaskRow("G1", "二等座| ,一等座| ,"));
+        OwnEngine engine = EngineOnAccount(account, scene_->Task("G1", {{"O"}, {"M"}}));
         engine.host->SetProxy(true, "2");
         scene_->Sim().ClearFaults();
         for (const auto& [path, fault] : faults) scene_->Sim().InjectFault(path, fault);
         scene_->Sim().ClearEvents();
-        workers = StartGrabbing(engine.state, engine.state->registry.Generation()).size();
+        workers =
+            StartGrabbing(engine.state, engine.state->registry.Generation(), engine.tasks).size();
         return engine;
     }
 

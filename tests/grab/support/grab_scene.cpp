@@ -140,23 +140,22 @@ void GrabScene::SetSeats(const std::string& train, const std::string& seatClass,
     sim_->SetSeats(train, travelDate_, seatClass, count, delay);
 }
 
-std::vector<std::string> GrabScene::TaskRow(const std::string& trainCode,
-                                            const std::string& seatOrder, std::size_t passenger,
-                                            const std::string& ticketType) const {
-    return SceneTaskRow(options_.passengers.at(passenger), trainCode, seatOrder, travelDate_,
-                        ticketType);
+TripTask GrabScene::Task(const std::string& trainCode, std::vector<SeatWish> seats,
+                         std::size_t passenger, TicketType ticketType) const {
+    return SceneTask(options_.passengers.at(passenger), trainCode, std::move(seats), travelDate_,
+                     ticketType);
 }
 
 OrderContext GrabScene::SecondClassOrder(ServiceClient& client, const std::string& trainCode,
                                          std::string* queryResult, std::size_t passenger,
-                                         const std::string& ticketType) const {
-    OrderContext context =
-        TaskContextFromRow(TaskRow(trainCode, "二等座| ,", passenger, ticketType));
+                                         TicketType ticketType) const {
+    OrderContext context = TaskContextOf(Task(trainCode, {{"O"}}, passenger, ticketType));
     TrainRecord train;
     std::string from = context.fromStationTelecode;
     std::string to = context.toStationTelecode;
-    const std::string result = client.QueryTicketsForGrab(
-        context.ticketType == "3", context.trainDate, from, to, train, trainCode, false, 0);
+    const std::string result =
+        client.QueryTicketsForGrab(context.purpose == TicketPurpose::kStudent, context.trainDate,
+                                   from, to, train, trainCode, false, 0);
     if (queryResult) *queryResult = result;
     context.seatType = "O";
     context.trainNo = train.TrainNo;
@@ -166,23 +165,26 @@ OrderContext GrabScene::SecondClassOrder(ServiceClient& client, const std::strin
     return context;
 }
 
-std::vector<std::string> SceneTaskRow(const ScenePassenger& p, const std::string& trainCode,
-                                      const std::string& seatOrder, const std::string& travelDate,
-                                      const std::string& ticketType) {
-    return {trainCode,
-            "北京南|VNP",
-            "上海虹桥|AOH",
-            travelDate,
-            p.name + (p.student ? "(学生[3])" : "(成人[1])"),
-            ticketType,
-            "中国居民身份证[1](" + p.idNo + ")",
-            seatOrder,
-            ""};
+TripTask SceneTask(const ScenePassenger& p, const std::string& trainCode,
+                   std::vector<SeatWish> seats, const std::string& travelDate,
+                   TicketType ticketType) {
+    TripTask task;
+    task.from = {"北京南", "VNP"};
+    task.to = {"上海虹桥", "AOH"};
+    task.travelDates = {travelDate};
+    task.trainCodes = {trainCode};
+    task.passengers = {{p.name, p.student ? "3" : "1", p.student ? "学生" : "成人", "1",
+                        "中国居民身份证", p.idNo, ticketType}};
+    task.seats = std::move(seats);
+    task.purpose =
+        ticketType == TicketType::kStudent ? TicketPurpose::kStudent : TicketPurpose::kAdult;
+    return task;
 }
 
-void RecordingHost::SetRows(std::vector<std::vector<std::string>> rows) {
-    const std::lock_guard lock(mutex_);
-    rows_ = std::move(rows);
+std::vector<KeyedTripTask> KeyedTasks(std::vector<TripTask> tasks) {
+    std::vector<KeyedTripTask> keyed;
+    for (TripTask& task : tasks) keyed.push_back({keyed.size() + 1, std::move(task)});
+    return keyed;
 }
 
 void RecordingHost::SetProxy(bool on, std::string countText) {
@@ -194,13 +196,6 @@ void RecordingHost::SetProxy(bool on, std::string countText) {
 void RecordingHost::OnProxyCountRead(std::function<void(int)> hook) {
     const std::lock_guard lock(mutex_);
     proxyCountHook_ = std::move(hook);
-}
-
-std::vector<GrabTaskRow> RecordingHost::GrabTasks() {
-    const std::lock_guard lock(mutex_);
-    std::vector<GrabTaskRow> tasks;
-    for (std::size_t i = 0; i < rows_.size(); ++i) tasks.push_back({i + 1, rows_[i]});
-    return tasks;
 }
 
 bool RecordingHost::ProxyGrabbingOn() {

@@ -14,6 +14,7 @@
 
 #include "grab/grab_host.h"
 #include "grab/order_context.h"
+#include "grab/trip_task.h"
 #include "service/service_client.h"
 #include "simulator.h"
 
@@ -58,17 +59,17 @@ class GrabScene {
     void SetSeats(const std::string& train, const std::string& seatClass, int count,
                   std::chrono::milliseconds delay = std::chrono::milliseconds(0));
 
-    // A grab-list row as the order setup window writes it.
-    std::vector<std::string> TaskRow(const std::string& trainCode, const std::string& seatOrder,
-                                     std::size_t passenger = 0,
-                                     const std::string& ticketType = "成人票(1)") const;
+    // A task as the order setup window builds it, for the scene's passenger `passenger` on
+    // the travel date.
+    TripTask Task(const std::string& trainCode, std::vector<SeatWish> seats,
+                  std::size_t passenger = 0, TicketType ticketType = TicketType::kAdult) const;
 
     // The order context of a worker that sees 二等座 (seat code O) on `trainCode`: the task
-    // row's values plus the train's tokens from a grab query made by `client`, whose result
+    // task's values plus the train's tokens from a grab query made by `client`, whose result
     // text goes to `queryResult` when given.
     OrderContext SecondClassOrder(ServiceClient& client, const std::string& trainCode,
                                   std::string* queryResult = nullptr, std::size_t passenger = 0,
-                                  const std::string& ticketType = "成人票(1)") const;
+                                  TicketType ticketType = TicketType::kAdult) const;
 
     // A fresh client on the same service, logged in to account `account` (from 0), pool
     // fetched.
@@ -96,10 +97,12 @@ std::shared_ptr<ServiceClient> LogInClient(const std::string& serviceBase,
 void LogIn(ServiceClient& client, int account);
 // Today plus `days`, "yyyy-MM-dd" (the scene travels three days ahead).
 std::string SceneDate(int days);
-// A grab-list row as the order setup window writes it, for a VNP -> AOH train.
-std::vector<std::string> SceneTaskRow(const ScenePassenger& passenger, const std::string& trainCode,
-                                      const std::string& seatOrder, const std::string& travelDate,
-                                      const std::string& ticketType = "成人票(1)");
+// A task as the order setup window builds it, for a VNP -> AOH train.
+TripTask SceneTask(const ScenePassenger& passenger, const std::string& trainCode,
+                   std::vector<SeatWish> seats, const std::string& travelDate,
+                   TicketType ticketType = TicketType::kAdult);
+// The tasks handed to the engine in this order, task k (from 1) with the identity k.
+std::vector<KeyedTripTask> KeyedTasks(std::vector<TripTask> tasks);
 
 // The scene's scenario: `accounts` accounts with the passengers, captcha tile 1 right.
 railsim::Scenario SceneScenario(const GrabSceneOptions& options);
@@ -114,15 +117,12 @@ struct ShownStatus {
 // The engine's window, recorded. Thread-safe; waits are bounded.
 class RecordingHost : public GrabHost {
   public:
-    void SetRows(std::vector<std::vector<std::string>> rows);
     void SetProxy(bool on, std::string countText);
     // Called on every ProxyCountText read with the number of that read (from 1).
     void OnProxyCountRead(std::function<void(int)> hook);
     // Called with every 状态 text shown, on the thread that shows it, before it returns.
     void OnStatusShown(std::function<void(const std::string&)> hook);
 
-    // Row k (from 1) has the identity k.
-    std::vector<GrabTaskRow> GrabTasks() override;
     bool ProxyGrabbingOn() override;
     std::string ProxyCountText() override;
     std::string BackTrainDate() override;
@@ -148,7 +148,6 @@ class RecordingHost : public GrabHost {
   private:
     mutable std::mutex mutex_;
     std::condition_variable changed_;
-    std::vector<std::vector<std::string>> rows_;
     bool proxyOn_ = false;
     std::string proxyCount_ = "20";
     std::function<void(int)> proxyCountHook_;
