@@ -53,7 +53,6 @@ ServiceSettings SimService::Settings() const {
     settings.serviceBase = sim_->ServiceBase();
     settings.proxySourceBase = sim_->ProviderBase();
     settings.transport.caFile = sim_->CaFile();
-    settings.transport.connectTimeout = std::chrono::seconds(5);
     settings.transport.stallTimeout = std::chrono::seconds(10);
     return settings;
 }

@@ -42,7 +42,9 @@ class SimService {
 
     railsim::Simulator& Sim() { return *sim_; }
     const railsim::Scenario& Scenario() const { return scenario_; }
-    // Settings of a client for this service, with time-outs short enough for tests.
+    // Settings of a client for this service: a stall time-out short enough for tests, and the
+    // program's own connect time-out, as a first TLS handshake under ThreadSanitizer on a
+    // loaded machine takes seconds.
     ServiceSettings Settings() const;
     std::unique_ptr<ServiceClient> MakeClient() const;
     // The answer that passes this scenario's captcha.

@@ -91,7 +91,6 @@ std::shared_ptr<ServiceClient> LogInClient(const std::string& serviceBase,
     settings.serviceBase = serviceBase;
     settings.proxySourceBase = providerBase;
     settings.transport.caFile = caFile;
-    settings.transport.connectTimeout = requestTimeout;
     settings.transport.stallTimeout = requestTimeout;
     settings.transport.freshConnections = freshConnections;
     auto client = std::make_shared<ServiceClient>(settings);

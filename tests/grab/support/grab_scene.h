@@ -32,6 +32,8 @@ struct GrabSceneOptions {
     std::vector<ScenePassenger> passengers{{"张三", "110101199001011234"}};
     int accounts = 1;  // "grabber1".. each with all the passengers; one unpaid order each
     int queueSeconds = 0;
+    // How long an exchange may go without progress. Connections get the program's own connect
+    // time-out: a first TLS handshake under ThreadSanitizer on a loaded machine takes seconds.
     std::chrono::milliseconds requestTimeout{5000};
     bool recordAnswers = false;  // the simulator keeps each answer's body in its event log
     // Off: the service takes further orders from an account with an open one, so that only
