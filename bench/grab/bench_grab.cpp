@@ -288,12 +288,13 @@ void BM_OrderSequence(benchmark::State& st) {
             scene.Sim().InjectFault("*", {"latency", kLatencyMs, "", -1});
             scene.Sim().ClearEvents();
             const auto t0 = Clock::now();
-            const std::string result =
-                railgrab::PlaceOrder(*client, context, {railgrab::testing::SceneDate(0), 2000ms});
+            const railgrab::OrderOutcome result =
+                railgrab::PlaceOrder(*client, context, {railgrab::testing::SceneDate(0), 2000ms})
+                    .outcome;
             const double wallMs = Ms(Clock::now() - t0);
             scene.Sim().ClearFaults();
             const std::size_t requests = scene.Sim().Events().size();
-            if (result != "成功" || requests == 0) continue;
+            if (result != railgrab::OrderOutcome::kBought || requests == 0) continue;
             ratios.push_back(wallMs / (static_cast<double>(requests) * (kLatencyMs + handshake)));
         }
         const double ratio = Median(ratios);

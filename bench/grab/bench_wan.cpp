@@ -80,7 +80,7 @@ void BM_OrderSequenceWan(benchmark::State& st) {
         for (int run = 0; run < 2 * kRuns; ++run) {
             const bool fresh = run >= kRuns;
             const auto client = slow.Client(run, fresh);
-            std::string result;
+            railgrab::OrderOutcome result = railgrab::OrderOutcome::kRefused;
             double wallMs = 0;
             // As a worker does it: the query that found the seat, then the order, on one
             // thread and so on its connection.
@@ -91,11 +91,12 @@ void BM_OrderSequenceWan(benchmark::State& st) {
                 scene.Sim().ClearEvents();
                 const auto t0 = Clock::now();
                 result = railgrab::PlaceOrder(*client, context,
-                                              {railgrab::testing::SceneDate(0), 2000ms});
+                                              {railgrab::testing::SceneDate(0), 2000ms})
+                             .outcome;
                 wallMs = Ms(Clock::now() - t0);
             }).join();
             const std::vector<railsim::Event> events = scene.Sim().Events();
-            if (result != "成功" || events.empty()) continue;
+            if (result != railgrab::OrderOutcome::kBought || events.empty()) continue;
             double serviceMs = 0;
             for (const railsim::Event& e : events) {
                 serviceMs += static_cast<double>(e.answeredUs - e.timeUs) / 1000.0;

@@ -1,5 +1,7 @@
 #include "grab/place_order.h"
 
+#include <utility>
+
 #include "grab/stop_aware_sleep.h"
 #include "service/answer_parsers.h"
 #include "service/seat_choice.h"
@@ -14,19 +16,28 @@ constexpr int kQueueCountAttempts = 4;
 constexpr int kOrderNumberAsks = 3;
 constexpr int kOrderLookups = 3;
 
-bool Succeeded(const std::string& result) {
-    return result == kOrderSucceeded;
+OrderResult Bought() {
+    return {OrderOutcome::kBought, "成功"};
+}
+OrderResult NotLoggedIn() {
+    return {OrderOutcome::kNotLoggedIn, kNotLoggedIn};
+}
+OrderResult Refused(std::string text) {
+    return {OrderOutcome::kRefused, std::move(text)};
+}
+OrderResult CheckByHand(std::string text) {
+    return {OrderOutcome::kCheckByHand, std::move(text)};
 }
 
 // The second check of pass 1 goes direct like the first; later passes try through a proxy,
 // in case the direct address is being throttled. A lapsed login ends the passes at once: no
 // retry brings it back. Gives the last check's result.
-std::string CheckUserInPasses(ServiceClient& client) {
-    std::string result;
+StepResult CheckUserInPasses(ServiceClient& client) {
+    StepResult result;
     for (int pass = 1; pass <= kUserCheckPasses; ++pass) {
         client.CheckUser();  // warms the session; its answer does not decide anything
         result = pass == 1 ? client.CheckUser() : client.CheckUserViaProxy();
-        if (Succeeded(result) || result == kNotLoggedIn) return result;
+        if (result.Ok() || result.outcome == StepOutcome::kNotLoggedIn) return result;
     }
     return result;
 }
@@ -34,45 +45,47 @@ std::string CheckUserInPasses(ServiceClient& client) {
 // After a queue entry that may or may not have queued the order: the unpaid-order list tells
 // which. An order still in the service's queue may yet be listed or refused, so it is asked
 // again, like a lookup without an answer.
-std::string LookForQueuedOrder(ServiceClient& client, const OrderContext& context,
+OrderResult LookForQueuedOrder(ServiceClient& client, const OrderContext& context,
                                const OrderSettings& settings) {
     const WantedOrder wanted{context.trainCode, context.trainDate, context.passengerName};
     for (int lookup = 1;; ++lookup) {
         const OrderPresence presence = client.LookForOrder(wanted);
-        if (presence == OrderPresence::kListed) return kOrderSucceeded;
-        if (presence == OrderPresence::kAbsent) return kQueueEntryNotTaken;
-        if (lookup == kOrderLookups) return kQueueEntryUnanswered;
+        if (presence == OrderPresence::kListed) return Bought();
+        if (presence == OrderPresence::kAbsent) {
+            return {OrderOutcome::kNotQueued, "确认进入队列无应答,未查询到订单"};
+        }
+        if (lookup == kOrderLookups) return CheckByHand("确认进入队列无应答,请手动查看购票结果!");
         PauseUnlessStopped({}, settings.orderLookupPause);
     }
 }
 
 }  // namespace
 
-std::string PlaceOrder(ServiceClient& client, OrderContext& context,
+OrderResult PlaceOrder(ServiceClient& client, OrderContext& context,
                        const OrderSettings& settings) {
-    const std::string checked = CheckUserInPasses(client);
-    if (checked == kNotLoggedIn) return kNotLoggedIn;
-    if (!Succeeded(checked)) return "核查用户失败";
+    const StepResult checked = CheckUserInPasses(client);
+    if (checked.outcome == StepOutcome::kNotLoggedIn) return NotLoggedIn();
+    if (!checked.Ok()) return Refused("核查用户失败");
 
     const bool student = context.purpose == TicketPurpose::kStudent;
-    std::string result = client.SubmitOrderRequest(
+    StepResult result = client.SubmitOrderRequest(
         context.secretStr, context.trainDate, settings.backTrainDate, student ? "0X00" : "ADULT",
         context.fromStationName, context.toStationName);
-    if (result == kNotLoggedIn) return kNotLoggedIn;
-    if (!Succeeded(result)) return "提交订单请求失败!失败原因:" + result;
+    if (result.outcome == StepOutcome::kNotLoggedIn) return NotLoggedIn();
+    if (!result.Ok()) return Refused("提交订单请求失败!失败原因:" + FailureText(result));
 
     result = client.LoadOrderPage(context.token, context.pageLeftTicketStr, context.pageTrainDate,
                                   context.keyCheckIsChange);
-    if (result == kNotLoggedIn) return kNotLoggedIn;
-    if (!Succeeded(result)) return "初始化信息失败!";
+    if (result.outcome == StepOutcome::kNotLoggedIn) return NotLoggedIn();
+    if (!result.Ok()) return Refused("初始化信息失败!");
 
     SeatChoiceFlags choiceFlags;
     result = client.CheckOrderInfo(context.seatType, context.ticketType, context.passengerName,
                                    context.passengerType, context.idTypeCode, context.idNo,
                                    context.passengerTicketStr, context.oldPassengerStr,
                                    context.token, choiceFlags);
-    if (result == kNotLoggedIn) return kNotLoggedIn;
-    if (!Succeeded(result)) return "检查订单信息失败!失败原因:" + result;
+    if (result.outcome == StepOutcome::kNotLoggedIn) return NotLoggedIn();
+    if (!result.Ok()) return Refused("检查订单信息失败!失败原因:" + FailureText(result));
     // The order check says which seats and berths may be chosen on this train and class; a
     // choice it does not allow is left out rather than risking a refusal of the whole order.
     const ChoiceFields choice = ChoiceFieldsFor(choiceFlags, context.seatType, context.seatChoice);
@@ -83,9 +96,11 @@ std::string PlaceOrder(ServiceClient& client, OrderContext& context,
                                       context.seatType, context.fromStationTelecode,
                                       context.toStationTelecode, context.leftTicket, "00",
                                       context.token);
-        if (Succeeded(result)) break;
-        if (result == kNotLoggedIn) return kNotLoggedIn;
-        if (attempt == kQueueCountAttempts) return "获取队列数量失败!失败原因:" + result;
+        if (result.Ok()) break;
+        if (result.outcome == StepOutcome::kNotLoggedIn) return NotLoggedIn();
+        if (attempt == kQueueCountAttempts) {
+            return Refused("获取队列数量失败!失败原因:" + FailureText(result));
+        }
     }
 
     result = client.ConfirmSingleForQueue(context.passengerTicketStr, context.oldPassengerStr, "",
@@ -96,25 +111,26 @@ std::string PlaceOrder(ServiceClient& client, OrderContext& context,
     // have queued the order: this is no refusal after which another class may be tried. A kept
     // connection that the service closed behind the queue count ends this way too, without
     // the request having gone out.
-    if (result == kNetworkFailure || result == kUnreadableQueueEntry) {
+    if (result.outcome == StepOutcome::kNoAnswer || result.outcome == StepOutcome::kUnreadable) {
         return LookForQueuedOrder(client, context, settings);
     }
     // The service queues nothing for a session it no longer knows; every class would meet
     // the same answer.
-    if (result == kNotLoggedIn) return kNotLoggedIn;
-    if (!Succeeded(result)) return "确认进入队列失败!失败原因:" + result;
+    if (result.outcome == StepOutcome::kNotLoggedIn) return NotLoggedIn();
+    if (!result.Ok()) return Refused("确认进入队列失败!失败原因:" + FailureText(result));
 
     // From here an order may be queued, so failures ask the user to look rather than retry.
     for (int ask = 1;; ++ask) {
         context.orderId = client.QueryOrderWaitTime("dc", context.token);
         if (!context.orderId.empty()) break;
         PauseUnlessStopped({}, settings.orderNumberWait);
-        if (ask == kOrderNumberAsks) return "确认订单等待时间失败,请手动查看购票结果!";
+        if (ask == kOrderNumberAsks) {
+            return CheckByHand("确认订单等待时间失败,请手动查看购票结果!");
+        }
     }
 
-    result = client.ResultOrderForDcQueue(context.orderId, context.token);
-    if (Succeeded(result)) return kOrderSucceeded;
-    return "获取单程队列订单结果失败,请手动查看购票结果!";
+    if (client.ResultOrderForDcQueue(context.orderId, context.token).Ok()) return Bought();
+    return CheckByHand("获取单程队列订单结果失败,请手动查看购票结果!");
 }
 
 }  // namespace railgrab

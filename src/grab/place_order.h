@@ -9,16 +9,21 @@ namespace railgrab {
 
 class ServiceClient;
 
-// Result texts of PlaceOrder. The two that contain "手动" mean an order may be in the
-// service's queue and the user has to look.
-inline constexpr const char* kOrderSucceeded = "成功";
-inline constexpr const char* kManualCheckMark = "手动";
-// The queue entry got no answer, or one neither a success nor a refusal, and the unpaid-order
-// list could not tell whether it queued an order.
-inline constexpr const char* kQueueEntryUnanswered = "确认进入队列无应答,请手动查看购票结果!";
-// The queue entry got no readable answer, and the unpaid-order list answered without the
-// order: nothing was queued.
-inline constexpr const char* kQueueEntryNotTaken = "确认进入队列无应答,未查询到订单";
+// How an order sequence ended, which decides what the worker does next.
+enum class OrderOutcome {
+    kBought,       // the order went through, or the unpaid-order list holds it
+    kRefused,      // a step failed before anything could be queued: another class may be tried
+    kNotLoggedIn,  // the service no longer knows the login (before anything could be queued)
+    kNotQueued,    // the queue entry got no readable answer and the unpaid-order list lacks it
+    kCheckByHand,  // an order may be in the service's queue: the user has to look
+};
+
+// The outcome and the sequence's words for it: "成功", the failed step with its reason, or
+// for kCheckByHand a text asking the user to look.
+struct OrderResult {
+    OrderOutcome outcome = OrderOutcome::kBought;
+    std::string text;
+};
 
 struct OrderSettings {
     std::string backTrainDate;                         // "yyyy-MM-dd"
@@ -27,13 +32,10 @@ struct OrderSettings {
 };
 
 // Runs the service's whole order sequence for the train and seat class in `context` and
-// reduces it to one result text: "成功", a failure text after which another class may be
-// tried, kNotLoggedIn when the service no longer knows the login (before anything could be
-// queued), kQueueEntryNotTaken, or a text containing "手动". After a queue entry without a
-// readable answer it asks the unpaid-order list up to three times, orderLookupPause apart: the
-// order listed there is a success. Writes the order part of `context`. Runs to its end
-// whatever happens to the calling worker meanwhile: a sequence that has begun may already
-// have queued an order.
-std::string PlaceOrder(ServiceClient& client, OrderContext& context, const OrderSettings& settings);
+// reduces it to one result. After a queue entry without a readable answer it asks the unpaid-order
+// list up to three times, orderLookupPause apart: the order listed there is a success. Writes the
+// order part of `context`. Runs to its end whatever happens to the calling worker meanwhile: a
+// sequence that has begun may already have queued an order.
+OrderResult PlaceOrder(ServiceClient& client, OrderContext& context, const OrderSettings& settings);
 
 }  // namespace railgrab

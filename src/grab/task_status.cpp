@@ -7,6 +7,30 @@
 #include "transport/date_time.h"
 
 namespace railgrab {
+namespace {
+
+std::string QueryFailureText(const StepResult& result) {
+    switch (result.outcome) {
+        case StepOutcome::kNoAnswer:
+            return "网络错误";
+        case StepOutcome::kBusy:
+            return "查询过于频繁";
+        case StepOutcome::kNotLoggedIn:
+            return "未登录";
+        case StepOutcome::kNoResult:
+            return "未找到该车次";
+        case StepOutcome::kNotSent:
+            return "代理不存在";
+        case StepOutcome::kOk:
+        case StepOutcome::kRefused:
+        case StepOutcome::kUnreadable:
+        case StepOutcome::kBadCaptcha:
+            break;
+    }
+    return result.message;
+}
+
+}  // namespace
 
 TaskStatus::TaskStatus(Clock clock) : clock_(std::move(clock)) {}
 
@@ -59,19 +83,8 @@ std::string OrderingStatus(std::string_view className) {
     return "有票，下单中（" + std::string(className) + "）";
 }
 
-std::string QueryFailureStatus(const std::string& result, const std::string& time) {
-    std::string told = result;
-    if (result == kNetworkFailure) {
-        told = "网络错误";
-    } else if (result == kBusyQueryAnswer || result == kEmptyQueryAnswer) {
-        // The service answers too many queries from one address either way.
-        told = "查询过于频繁";
-    } else if (result == "用户未登录") {
-        told = "未登录";
-    } else if (result == "错误") {
-        told = "未找到该车次";
-    }
-    return told + " " + time;
+std::string QueryFailureStatus(const StepResult& result, const std::string& time) {
+    return QueryFailureText(result) + " " + time;
 }
 
 std::string TimeOfDayNow() {

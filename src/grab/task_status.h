@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "service/step_result.h"
+
 namespace railgrab {
 
 class GrabHost;
@@ -50,7 +52,7 @@ class TaskStatus {
 std::string QueryingStatus(std::int64_t attempts, const std::string& time);
 std::string OrderingStatus(std::string_view className);
 // A failed grab query's result (see ServiceClient::QueryTicketsForGrab) told plainly.
-std::string QueryFailureStatus(const std::string& result, const std::string& time);
+std::string QueryFailureStatus(const StepResult& result, const std::string& time);
 inline constexpr const char* kStoppedStatus = "已停止";
 inline constexpr const char* kBoughtStatus = "购票成功";
 inline constexpr const char* kManualCheckStatus = "请手动查看";

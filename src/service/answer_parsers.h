@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "service/records.h"
+#include "service/step_result.h"
 
 namespace railgrab {
 
@@ -32,14 +33,14 @@ std::string ErrMsgOf(std::string_view answer);
 // True when the answer reports an error through its message list.
 bool HasServiceMessage(std::string_view answer);
 
-// The query view's result for an answer that holds no list of trains.
+// What the query view calls an answer that holds no list of trains.
 inline constexpr const char* kUnreadableTicketAnswer = "查询失败，服务器返回的内容无法识别";
 
 // Remaining-ticket answer for the query view: appends one record per entry of at least 33
-// fields, with station names looked up. Returns "成功" (an empty list included), the service's
-// message, or kUnreadableTicketAnswer when the answer holds no list.
-std::string ParseTrainRecords(std::string_view answer, const std::vector<StationRecord>& stations,
-                              const TelecodeIndex& index, std::vector<TrainRecord>& trains);
+// fields, with station names looked up. kOk (an empty list included), kRefused with the
+// service's message, or kUnreadable when the answer holds no list.
+StepResult ParseTrainRecords(std::string_view answer, const std::vector<StationRecord>& stations,
+                             const TelecodeIndex& index, std::vector<TrainRecord>& trains);
 
 enum class GrabParseOutcome { Message, NotFound, Found };
 // Remaining-ticket answer for one grab worker: the first entry whose train code field equals
@@ -47,8 +48,9 @@ enum class GrabParseOutcome { Message, NotFound, Found };
 GrabParseOutcome ParseGrabTrain(std::string_view answer, std::string_view trainCode,
                                 TrainRecord& train, std::string& message);
 
-// Passenger list answer: appends the passengers found. Returns "成功" or the service's message.
-std::string ParsePassengers(std::string_view answer, std::vector<PassengerRecord>& passengers);
+// Passenger list answer: appends the passengers found. kOk, or kRefused with the service's
+// message.
+StepResult ParsePassengers(std::string_view answer, std::vector<PassengerRecord>& passengers);
 
 // The four values the order page hands out.
 struct OrderPageValues {
@@ -62,18 +64,16 @@ OrderPageValues ParseOrderPage(std::string_view page);
 // A refusal often keeps "status":true and gives its reason in the message list, so an answer
 // with a message is never a success.
 
-// submitOrderRequest: "成功", or the service's message.
-std::string JudgeSubmitOrder(std::string_view answer);
+// submitOrderRequest: kOk, or kRefused with the service's message (empty when it gives none).
+StepResult JudgeSubmitOrder(std::string_view answer);
 
 // A refusal's reason: data.errMsg, else the first message of the list, else empty.
 std::string RefusalReason(std::string_view answer);
 
-// Read from a confirmSingleForQueue answer that arrived but is neither a success nor a refusal
-// (cut short, garbled): the service may have queued the order.
-inline constexpr const char* kUnreadableQueueEntry = "确认进入队列的应答无法识别";
-// confirmSingleForQueue: "成功", the refusal's reason (empty when it gives none), or
-// kUnreadableQueueEntry.
-std::string JudgeQueueEntry(std::string_view answer);
+// confirmSingleForQueue: kOk, kRefused with the refusal's reason (empty when it gives none), or
+// kUnreadable for an answer that is neither (cut short, garbled): the service may have queued
+// the order.
+StepResult JudgeQueueEntry(std::string_view answer);
 
 // What a checkOrderInfo answer allows the queue entry to ask for. Only the text "Y" allows:
 // a seat position for the seat type codes of choose_Seats when canChooseSeats says so, a berth
@@ -86,25 +86,25 @@ struct SeatChoiceFlags {
 };
 SeatChoiceFlags ParseSeatChoiceFlags(std::string_view answer);
 
-// getQueueCount: "成功", the service's message, "获取队列数量失败", "当前排队人数大于剩余票数!"
-// or "未知错误!".
-std::string JudgeQueueCount(std::string_view answer);
+// getQueueCount: kOk, or kRefused with the service's message, "获取队列数量失败" (no message, or
+// no verdict), "当前排队人数大于剩余票数!" or "未知错误!" (no ticket left).
+StepResult JudgeQueueCount(std::string_view answer);
 
 // queryOrderWaitTime: the order number when it is a quoted text, else empty.
 std::string OrderIdOf(std::string_view answer);
 
-// Read from an order-list answer that holds neither a list nor a message.
+// What the order list page calls an order-list answer that holds neither a list nor a message.
 inline constexpr const char* kUnreadableOrderList = "订单查询失败，服务器返回的内容无法识别";
-// queryMyOrder: appends one record per ticket of every order listed. "成功" (an empty list
-// included), the service's message, or kUnreadableOrderList.
-std::string ParseOrderList(std::string_view answer, std::vector<FinishedOrderRecord>& orders);
+// queryMyOrder: appends one record per ticket of every order listed. kOk (an empty list
+// included), kRefused with the service's message, or kUnreadable.
+StepResult ParseOrderList(std::string_view answer, std::vector<FinishedOrderRecord>& orders);
 
-// queryMyOrderNoComplete: "成功" when the answer lists unpaid orders, the service's message
-// (empty when the message is) when it refuses, "无结果" otherwise.
-std::string JudgeUnfinishedOrders(std::string_view answer);
-// cancelNoCompleteMyOrder: "成功" for a true status without a message, else the refusal's
-// reason, or "失败" when it gives none.
-std::string JudgeCancelOrder(std::string_view answer);
+// queryMyOrderNoComplete: kOk when the answer lists unpaid orders, kRefused with the service's
+// message (empty when the message is) when it refuses, kNoResult otherwise.
+StepResult JudgeUnfinishedOrders(std::string_view answer);
+// cancelNoCompleteMyOrder: kOk for a true status without a message, else kRefused with the
+// refusal's reason, or "失败" when it gives none.
+StepResult JudgeCancelOrder(std::string_view answer);
 
 // Proxy-list answer: one entry per line (LF or CR LF), no entry for a final line break.
 std::vector<std::string> ParseProxyList(std::string_view answer);

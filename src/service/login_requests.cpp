@@ -23,41 +23,30 @@ std::string ServiceClient::GetCaptchaImage() {
         .body;
 }
 
-bool ServiceClient::Login(const std::string& userName, const std::string& password,
-                          const std::string& answer, std::string& message) {
+StepResult ServiceClient::Login(const std::string& userName, const std::string& password,
+                                const std::string& answer) {
     const WebAnswer check =
         PostForm(settings_, SessionCookies, "/otn/passcodeNew/checkRandCodeAnsyn",
                  "randCode=" + answer + "&rand=sjrand");
-    if (!check.answered) {
-        message = kNetworkFailure;
-        return false;
-    }
-    if (check.body.find("msg\":\"TRUE") == std::string::npos) {
-        message = "验证码错误";
-        return false;
-    }
+    if (!check.answered) return {StepOutcome::kNoAnswer, {}};
+    if (check.body.find("msg\":\"TRUE") == std::string::npos) return {StepOutcome::kBadCaptcha, {}};
     // The account and password may hold "&", "+" or non-ASCII characters; encoded, they reach
     // the service unchanged.
     const WebAnswer login = PostForm(settings_, SessionCookies, "/otn/login/loginAysnSuggest",
                                      "loginUserDTO.user_name=" + UrlEncode(userName, true, true) +
                                          "&userDTO.password=" + UrlEncode(password, true, true) +
                                          "&randCode=" + answer);
-    if (!login.answered) {
-        message = kNetworkFailure;
-        return false;
-    }
+    if (!login.answered) return {StepOutcome::kNoAnswer, {}};
     if (login.body.find("loginCheck\":\"Y") == std::string::npos) {
-        message = ServiceMessage(login.body);
-        return false;
+        return StepRefused(ServiceMessage(login.body));
     }
     // This step only collects the login cookie; the login stands whatever it answers, but
     // without an answer that cookie never came.
     if (!PostForm(settings_, SessionCookies, "/otn/login/userLogin", "_json_att=").answered) {
-        message = kNetworkFailure;
-        return false;
+        return {StepOutcome::kNoAnswer, {}};
     }
     ++logins_;
-    return true;
+    return StepOk();
 }
 
 }  // namespace railgrab

@@ -5,6 +5,9 @@
 namespace railgrab {
 namespace {
 
+// getQueueCount's refusal without a reason of the service's.
+constexpr const char* kQueueCountFailed = "获取队列数量失败";
+
 // The {...} object right after the first `key` of a page script, braces inside quoted texts
 // not counted; empty when the key, the object or its end is missing.
 std::string_view ScriptObjectAfter(std::string_view script, std::string_view key) {
@@ -61,11 +64,11 @@ OrderPageValues ParseOrderPage(std::string_view page) {
     return v;
 }
 
-std::string JudgeSubmitOrder(std::string_view answer) {
+StepResult JudgeSubmitOrder(std::string_view answer) {
     if (answer.find("status\":true") != std::string_view::npos && !HasServiceMessage(answer)) {
-        return "成功";
+        return StepOk();
     }
-    return ServiceMessage(answer);
+    return StepRefused(ServiceMessage(answer));
 }
 
 std::string RefusalReason(std::string_view answer) {
@@ -73,34 +76,37 @@ std::string RefusalReason(std::string_view answer) {
     return reason.empty() ? ServiceMessage(answer) : reason;
 }
 
-std::string JudgeQueueEntry(std::string_view answer) {
-    if (answer.find("submitStatus\":true") != std::string_view::npos) return "成功";
+StepResult JudgeQueueEntry(std::string_view answer) {
+    if (answer.find("submitStatus\":true") != std::string_view::npos) return StepOk();
     const bool refused = answer.find("submitStatus\":false") != std::string_view::npos ||
                          answer.find("status\":false") != std::string_view::npos ||
                          HasServiceMessage(answer);
     // Only a refusal the service spelled out means that nothing was queued.
-    return refused ? RefusalReason(answer) : kUnreadableQueueEntry;
+    if (!refused) return {StepOutcome::kUnreadable, {}};
+    return StepRefused(RefusalReason(answer));
 }
 
-std::string JudgeQueueCount(std::string_view answer) {
+StepResult JudgeQueueCount(std::string_view answer) {
     if (HasServiceMessage(answer)) {
         std::string message = ServiceMessage(answer);
-        return message.empty() ? "获取队列数量失败" : message;
+        return StepRefused(message.empty() ? kQueueCountFailed : std::move(message));
     }
-    if (answer.find("true") == std::string_view::npos) return "获取队列数量失败";
-    if (ViewBetween(answer, "op_2\":\"", "\"") == "true") return "当前排队人数大于剩余票数!";
+    if (answer.find("true") == std::string_view::npos) return StepRefused(kQueueCountFailed);
+    if (ViewBetween(answer, "op_2\":\"", "\"") == "true") {
+        return StepRefused("当前排队人数大于剩余票数!");
+    }
     // The ticket value is "seats" or "seats,standing". It ends at its comma or at its closing
     // quote: cutting only at the next comma would read a lone "0" as 0" followed by the next
     // key, and report a sold-out class as a success.
     constexpr std::string_view kTicketKey = "ticket\":\"";
     const std::size_t key = answer.find(kTicketKey);
-    if (key == std::string_view::npos) return "成功";
+    if (key == std::string_view::npos) return StepOk();
     const std::size_t start = key + kTicketKey.size();
     const std::size_t end = answer.find_first_of(",\"", start);
     if (end != std::string_view::npos && answer.substr(start, end - start) == "0") {
-        return "未知错误!";
+        return StepRefused("未知错误!");
     }
-    return "成功";
+    return StepOk();
 }
 
 SeatChoiceFlags ParseSeatChoiceFlags(std::string_view answer) {

@@ -20,10 +20,10 @@ std::string Field(std::string_view object, std::string_view key) {
 
 }  // namespace
 
-std::string ParseOrderList(std::string_view answer, std::vector<FinishedOrderRecord>& orders) {
-    if (HasServiceMessage(answer)) return ServiceMessage(answer);
+StepResult ParseOrderList(std::string_view answer, std::vector<FinishedOrderRecord>& orders) {
+    if (HasServiceMessage(answer)) return StepRefused(ServiceMessage(answer));
     const std::size_t list = answer.find(kListKey);
-    if (list == std::string_view::npos) return kUnreadableOrderList;
+    if (list == std::string_view::npos) return {StepOutcome::kUnreadable, {}};
     // An order lists its tickets, one row each; the order date stands in the order before
     // its tickets, the rest in each ticket.
     std::size_t at = list + kListKey.size();
@@ -49,7 +49,7 @@ std::string ParseOrderList(std::string_view answer, std::vector<FinishedOrderRec
         orders.push_back(std::move(o));
         at = end;
     }
-    return "成功";
+    return StepOk();
 }
 
 }  // namespace railgrab

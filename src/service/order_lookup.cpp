@@ -3,33 +3,33 @@
 
 namespace railgrab {
 
-std::string ServiceClient::QueryUnfinishedOrders(std::string& answerText) {
+StepResult ServiceClient::QueryUnfinishedOrders(std::string& answerText) {
     WebAnswer answer =
         PostForm(settings_, SessionCookies, "/otn/queryOrder/queryMyOrderNoComplete", "_json_att=");
     answerText = std::move(answer.body);
-    if (!answer.answered) return kNetworkFailure;
-    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
+    if (!answer.answered) return {StepOutcome::kNoAnswer, {}};
+    if (LandedOnLoginPage(answer)) return {StepOutcome::kNotLoggedIn, {}};
     return JudgeUnfinishedOrders(answerText);
 }
 
-std::string ServiceClient::CancelUnfinishedOrder(const std::string& sequenceNo) {
+StepResult ServiceClient::CancelUnfinishedOrder(const std::string& sequenceNo) {
     const WebAnswer answer =
         PostForm(settings_, SessionCookies, "/otn/queryOrder/cancelNoCompleteMyOrder",
                  "sequence_no=" + sequenceNo + "&cancel_flag=cancel_order");
-    if (!answer.answered) return kNetworkFailure;
-    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
+    if (!answer.answered) return {StepOutcome::kNoAnswer, {}};
+    if (LandedOnLoginPage(answer)) return {StepOutcome::kNotLoggedIn, {}};
     return JudgeCancelOrder(answer.body);
 }
 
-std::string ServiceClient::QueryOrders(const std::string& startDate, const std::string& endDate,
-                                       std::vector<FinishedOrderRecord>& orders) {
+StepResult ServiceClient::QueryOrders(const std::string& startDate, const std::string& endDate,
+                                      std::vector<FinishedOrderRecord>& orders) {
     // "sequeue_train_name" is the service's own spelling of the key.
     const WebAnswer answer = PostForm(
         settings_, SessionCookies, "/otn/queryOrder/queryMyOrder",
         "come_from_flag=my_order&pageIndex=0&pageSize=8&query_where=H&queryStartDate=" + startDate +
             "&queryEndDate=" + endDate + "&queryType=1&sequeue_train_name=");
-    if (!answer.answered) return kNetworkFailure;
-    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
+    if (!answer.answered) return {StepOutcome::kNoAnswer, {}};
+    if (LandedOnLoginPage(answer)) return {StepOutcome::kNotLoggedIn, {}};
     return ParseOrderList(answer.body, orders);
 }
 

@@ -23,9 +23,10 @@ bool Contains(std::string_view text, std::string_view marker) {
 
 // The service answers a lapsed login with {"flag":false}; anything else unreadable is a
 // failed check that a retry may pass.
-std::string CheckUserResult(std::string_view body) {
-    if (Contains(body, "flag\":true")) return "成功";
-    return Contains(body, "flag\":false") ? kNotLoggedIn : "核查用户失败";
+StepResult CheckUserResult(std::string_view body) {
+    if (Contains(body, "flag\":true")) return StepOk();
+    if (Contains(body, "flag\":false")) return {StepOutcome::kNotLoggedIn, {}};
+    return {StepOutcome::kUnreadable, {}};
 }
 
 }  // namespace
@@ -42,15 +43,15 @@ std::string OldPassengerStr(const std::string& passengerName, const std::string&
     return UrlEncode(passengerName + "," + idTypeCode + "," + idNo + "," + passengerType) + "_";
 }
 
-std::string ServiceClient::CheckUser() {
+StepResult ServiceClient::CheckUser() {
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/login/checkUser", "_json_att=");
-    if (!answer.answered) return kNetworkFailure;
-    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
+    if (!answer.answered) return {StepOutcome::kNoAnswer, {}};
+    if (LandedOnLoginPage(answer)) return {StepOutcome::kNotLoggedIn, {}};
     return CheckUserResult(answer.body);
 }
 
-std::string ServiceClient::CheckUserViaProxy() {
+StepResult ServiceClient::CheckUserViaProxy() {
     // Drawn among the entries that exist (at most the first ten). With no pool the check goes
     // direct: it is one request of an order attempt, and failing it would throw the attempt
     // away, while one direct request costs nothing.
@@ -59,17 +60,17 @@ std::string ServiceClient::CheckUserViaProxy() {
     const std::string proxy = count > 0 ? (*pool)[DrawProxyNumber(count) - 1] : std::string();
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/login/checkUser", "_json_att=", proxy);
-    if (!answer.answered) return kNetworkFailure;
-    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
+    if (!answer.answered) return {StepOutcome::kNoAnswer, {}};
+    if (LandedOnLoginPage(answer)) return {StepOutcome::kNotLoggedIn, {}};
     return CheckUserResult(answer.body);
 }
 
-std::string ServiceClient::SubmitOrderRequest(const std::string& secretStr,
-                                              const std::string& trainDate,
-                                              const std::string& backTrainDate,
-                                              const std::string& purposeCodes,
-                                              const std::string& fromStationName,
-                                              const std::string& toStationName) {
+StepResult ServiceClient::SubmitOrderRequest(const std::string& secretStr,
+                                             const std::string& trainDate,
+                                             const std::string& backTrainDate,
+                                             const std::string& purposeCodes,
+                                             const std::string& fromStationName,
+                                             const std::string& toStationName) {
     // secretStr is already in the service's encoded form; the station names go as they are.
     const std::string body = "secretStr=" + secretStr + "&train_date=" + trainDate +
                              "&back_train_date=" + backTrainDate +
@@ -78,13 +79,13 @@ std::string ServiceClient::SubmitOrderRequest(const std::string& secretStr,
                              "&query_to_station_name=" + toStationName + "&undefined";
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/leftTicket/submitOrderRequest", body);
-    if (!answer.answered) return kNetworkFailure;
-    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
+    if (!answer.answered) return {StepOutcome::kNoAnswer, {}};
+    if (LandedOnLoginPage(answer)) return {StepOutcome::kNotLoggedIn, {}};
     return JudgeSubmitOrder(answer.body);
 }
 
-std::string ServiceClient::LoadOrderPage(std::string& token, std::string& leftTicketStr,
-                                         std::string& trainDate, std::string& keyCheckIsChange) {
+StepResult ServiceClient::LoadOrderPage(std::string& token, std::string& leftTicketStr,
+                                        std::string& trainDate, std::string& keyCheckIsChange) {
     const WebAnswer page =
         PostForm(settings_, OrderCookies, "/otn/confirmPassenger/initDc", "_json_att=");
     OrderPageValues values = ParseOrderPage(page.body);
@@ -92,16 +93,19 @@ std::string ServiceClient::LoadOrderPage(std::string& token, std::string& leftTi
     leftTicketStr = std::move(values.leftTicketStr);
     trainDate = std::move(values.trainDate);
     keyCheckIsChange = std::move(values.keyCheckIsChange);
-    if (!page.answered) return kNetworkFailure;
-    if (LandedOnLoginPage(page)) return kNotLoggedIn;
-    return leftTicketStr.empty() ? "失败" : "成功";
+    if (!page.answered) return {StepOutcome::kNoAnswer, {}};
+    if (LandedOnLoginPage(page)) return {StepOutcome::kNotLoggedIn, {}};
+    if (leftTicketStr.empty()) return {StepOutcome::kUnreadable, {}};
+    return StepOk();
 }
 
-std::string ServiceClient::CheckOrderInfo(
-    const std::string& seatType, const std::string& ticketType, const std::string& passengerName,
-    const std::string& passengerType, const std::string& idTypeCode, const std::string& idNo,
-    std::string& passengerTicketStr, std::string& oldPassengerStr, const std::string& token,
-    SeatChoiceFlags& choiceFlags) {
+StepResult ServiceClient::CheckOrderInfo(const std::string& seatType, const std::string& ticketType,
+                                         const std::string& passengerName,
+                                         const std::string& passengerType,
+                                         const std::string& idTypeCode, const std::string& idNo,
+                                         std::string& passengerTicketStr,
+                                         std::string& oldPassengerStr, const std::string& token,
+                                         SeatChoiceFlags& choiceFlags) {
     passengerTicketStr = PassengerTicketStr(seatType, ticketType, passengerName, idTypeCode, idNo);
     oldPassengerStr = OldPassengerStr(passengerName, idTypeCode, idNo, passengerType);
     const std::string body =
@@ -111,16 +115,19 @@ std::string ServiceClient::CheckOrderInfo(
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/confirmPassenger/checkOrderInfo", body);
     choiceFlags = ParseSeatChoiceFlags(answer.body);
-    if (!answer.answered) return kNetworkFailure;
-    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
-    return Contains(answer.body, "submitStatus\":true") ? "成功" : RefusalReason(answer.body);
+    if (!answer.answered) return {StepOutcome::kNoAnswer, {}};
+    if (LandedOnLoginPage(answer)) return {StepOutcome::kNotLoggedIn, {}};
+    if (Contains(answer.body, "submitStatus\":true")) return StepOk();
+    return StepRefused(RefusalReason(answer.body));
 }
 
-std::string ServiceClient::GetQueueCount(
-    const std::string& trainDate, const std::string& trainNo, const std::string& stationTrainCode,
-    const std::string& seatType, const std::string& fromStationTelecode,
-    const std::string& toStationTelecode, const std::string& leftTicket,
-    const std::string& purposeCodes, const std::string& token) {
+StepResult ServiceClient::GetQueueCount(const std::string& trainDate, const std::string& trainNo,
+                                        const std::string& stationTrainCode,
+                                        const std::string& seatType,
+                                        const std::string& fromStationTelecode,
+                                        const std::string& toStationTelecode,
+                                        const std::string& leftTicket,
+                                        const std::string& purposeCodes, const std::string& token) {
     // The service takes the train's location here as the fixed "H2"; the train's own location
     // code goes with the queue entry.
     const std::string body =
@@ -131,12 +138,12 @@ std::string ServiceClient::GetQueueCount(
         "&train_location=H2&_json_att=&REPEAT_SUBMIT_TOKEN=" + token;
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/confirmPassenger/getQueueCount", body);
-    if (!answer.answered) return kNetworkFailure;
-    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
+    if (!answer.answered) return {StepOutcome::kNoAnswer, {}};
+    if (LandedOnLoginPage(answer)) return {StepOutcome::kNotLoggedIn, {}};
     return JudgeQueueCount(answer.body);
 }
 
-std::string ServiceClient::ConfirmSingleForQueue(
+StepResult ServiceClient::ConfirmSingleForQueue(
     const std::string& passengerTicketStr, const std::string& oldPassengerStr,
     const std::string& randCode, const std::string& purposeCodes,
     const std::string& keyCheckIsChange, const std::string& leftTicketStr,
@@ -155,8 +162,8 @@ std::string ServiceClient::ConfirmSingleForQueue(
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/confirmPassenger/confirmSingleForQueue", body);
     // Without an answer the service may have queued the order all the same.
-    if (!answer.answered) return kNetworkFailure;
-    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
+    if (!answer.answered) return {StepOutcome::kNoAnswer, {}};
+    if (LandedOnLoginPage(answer)) return {StepOutcome::kNotLoggedIn, {}};
     return JudgeQueueEntry(answer.body);
 }
 

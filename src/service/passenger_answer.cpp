@@ -13,10 +13,10 @@ constexpr std::string_view kPassengerPattern =
 
 }  // namespace
 
-std::string ParsePassengers(std::string_view answer, std::vector<PassengerRecord>& passengers) {
-    if (HasServiceMessage(answer)) return ServiceMessage(answer);
+StepResult ParsePassengers(std::string_view answer, std::vector<PassengerRecord>& passengers) {
+    if (HasServiceMessage(answer)) return StepRefused(ServiceMessage(answer));
     PatternMatcher matcher;
-    if (!matcher.Execute(kPassengerPattern, answer)) return "成功";
+    if (!matcher.Execute(kPassengerPattern, answer)) return StepOk();
     for (int i = 1; i <= matcher.MatchCount(); ++i) {
         PassengerRecord p;
         p.passenger_name = matcher.SubMatchText(i, 1);
@@ -29,7 +29,7 @@ std::string ParsePassengers(std::string_view answer, std::vector<PassengerRecord
         p.mobile_no = matcher.SubMatchText(i, 8);
         passengers.push_back(std::move(p));
     }
-    return "成功";
+    return StepOk();
 }
 
 }  // namespace railgrab

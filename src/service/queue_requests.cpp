@@ -32,15 +32,15 @@ std::string ServiceClient::QueryOrderWaitTime(const std::string& tourFlag,
             .body);
 }
 
-std::string ServiceClient::ResultOrderForDcQueue(const std::string& orderSequenceNo,
-                                                 const std::string& token) {
+StepResult ServiceClient::ResultOrderForDcQueue(const std::string& orderSequenceNo,
+                                                const std::string& token) {
     const WebAnswer answer = PostForm(
         settings_, OrderCookies, "/otn/confirmPassenger/resultOrderForDcQueue",
         "orderSequence_no=" + orderSequenceNo + "&_json_att=&REPEAT_SUBMIT_TOKEN=" + token);
-    if (!answer.answered) return kNetworkFailure;
-    if (LandedOnLoginPage(answer)) return kNotLoggedIn;
-    if (answer.body.find("submitStatus\":true") != std::string::npos) return "成功";
-    return ServiceMessage(answer.body);
+    if (!answer.answered) return {StepOutcome::kNoAnswer, {}};
+    if (LandedOnLoginPage(answer)) return {StepOutcome::kNotLoggedIn, {}};
+    if (answer.body.find("submitStatus\":true") != std::string::npos) return StepOk();
+    return StepRefused(ServiceMessage(answer.body));
 }
 
 OrderPresence ServiceClient::LookForOrder(const WantedOrder& wanted) {

@@ -13,6 +13,7 @@
 #include "service/proxy_pool.h"
 #include "service/records.h"
 #include "service/service_clock.h"
+#include "service/step_result.h"
 #include "transport/shared_cookies.h"
 #include "transport/web_request.h"
 
@@ -24,19 +25,9 @@ struct ServiceSettings {
     TransportConfig transport;
 };
 
-// What each method below that reports a result text reports when no answer arrived (no
-// connection, a time-out, a body cut short or too long): the service may or may not have seen
-// the request. Distinct from every text the methods give for an answer, even an empty one.
-inline constexpr const char* kNetworkFailure = "网络错误，请稍后重试";
-// The service's two answers to too many queries from one address: its busy message, and (from
-// QueryTicketsForGrab) an answer with no body at all.
+// The service's answer to too many queries from one address, which QueryTicketsForGrab reports
+// as StepOutcome::kBusy.
 inline constexpr const char* kBusyQueryAnswer = "网络可能存在问题，请您重试一下！";
-inline constexpr const char* kEmptyQueryAnswer = "空白应答";
-
-// What the order steps report when the service no longer knows the login (checkUser's
-// {"flag":false}, the service's own message of that text, or a redirect to its login page):
-// only a new login helps.
-inline constexpr const char* kNotLoggedIn = "用户未登录";
 
 // Header texts of the service's requests.
 std::string XhrHeaders(const std::string& serviceBase);
@@ -72,90 +63,93 @@ class ServiceClient {
         return std::chrono::system_clock::now();
     };
 
-    // Login and captcha. A failed login leaves its reason in `message`: "验证码错误", the
-    // service's message, or kNetworkFailure. The picture's bytes are empty when no answer
-    // arrived.
-    bool Login(const std::string& userName, const std::string& password, const std::string& answer,
-               std::string& message);
+    // Login and captcha. Login: kOk, kBadCaptcha, kRefused with the service's message, or
+    // kNoAnswer. The picture's bytes are empty when no answer arrived.
+    StepResult Login(const std::string& userName, const std::string& password,
+                     const std::string& answer);
     std::string GetCaptchaImage();
     // How many logins have succeeded so far: a new number means a new session. Any thread.
     std::uint64_t Logins() const { return logins_.load(); }
 
-    // Passengers: appends to `passengers`. "成功", the service's message, kNotLoggedIn when the
-    // service sends the requests to its login page, or kNetworkFailure.
-    std::string LoadPassengers(std::vector<PassengerRecord>& passengers);
+    // Passengers: appends to `passengers`. kOk, kRefused with the service's message,
+    // kNotLoggedIn when the service sends the requests to its login page, or kNoAnswer.
+    StepResult LoadPassengers(std::vector<PassengerRecord>& passengers);
 
     // Stations.
     void LoadStations();
     void SearchStations(const std::string& typed, bool pinyinMode,
                         std::vector<std::string>& matches) const;
 
-    // Remaining tickets. QueryTickets: "成功" (also with no train), the service's message,
-    // kUnreadableTicketAnswer or kNetworkFailure. QueryTicketsForGrab: "成功", the service's
-    // message, "错误" (no such train), kEmptyQueryAnswer, "代理不存在" or kNetworkFailure.
-    std::string QueryTickets(bool student, const std::string& date, std::string& from,
-                             std::string& to, std::vector<TrainRecord>& trains);
-    std::string QueryTicketsForGrab(bool student, const std::string& date, std::string& from,
-                                    std::string& to, TrainRecord& train,
-                                    const std::string& trainCode, bool useProxy, int proxyIndex);
+    // Remaining tickets. QueryTickets: kOk (also with no train), kRefused with the service's
+    // message, kUnreadable (no list) or kNoAnswer. QueryTicketsForGrab: kOk, kRefused with the
+    // service's message, kNotLoggedIn (the service's message of that text), kNoResult (no such
+    // train), kBusy (the service's busy message, or an answer with no body at all), kNotSent
+    // (the worker's proxy entry does not exist) or kNoAnswer.
+    StepResult QueryTickets(bool student, const std::string& date, std::string& from,
+                            std::string& to, std::vector<TrainRecord>& trains);
+    StepResult QueryTicketsForGrab(bool student, const std::string& date, std::string& from,
+                                   std::string& to, TrainRecord& train,
+                                   const std::string& trainCode, bool useProxy, int proxyIndex);
     int TextsBetween(std::string_view text, std::string_view startMark, std::string_view endMark,
                      std::vector<std::string>& items, bool caseSensitive = false, int maxLength = 0,
                      std::string_view prefix = {}, std::string_view suffix = {},
                      bool keepStart = false, bool keepEnd = false, int startPos = 0) const;
 
-    // Order submission: "成功", a failure text of the step, or kNetworkFailure; kNotLoggedIn
-    // from every step without a valid login (CheckUser and CheckUserViaProxy, SubmitOrderRequest
-    // and the steps after it, ResultOrderForDcQueue included, also when the service sends the
-    // request to its login page). After
-    // ConfirmSingleForQueue, kNetworkFailure means the order may have been queued.
-    // CheckOrderInfo always overwrites its out values, `choiceFlags` with what its answer
-    // allows the queue entry to choose (nothing without an answer).
-    std::string CheckUser();
-    std::string CheckUserViaProxy();
-    std::string SubmitOrderRequest(const std::string& secretStr, const std::string& trainDate,
-                                   const std::string& backTrainDate,
-                                   const std::string& purposeCodes,
-                                   const std::string& fromStationName,
-                                   const std::string& toStationName);
-    std::string LoadOrderPage(std::string& token, std::string& leftTicketStr,
-                              std::string& trainDate, std::string& keyCheckIsChange);
-    std::string CheckOrderInfo(const std::string& seatType, const std::string& ticketType,
-                               const std::string& passengerName, const std::string& passengerType,
-                               const std::string& idTypeCode, const std::string& idNo,
-                               std::string& passengerTicketStr, std::string& oldPassengerStr,
-                               const std::string& token, SeatChoiceFlags& choiceFlags);
-    std::string GetQueueCount(const std::string& trainDate, const std::string& trainNo,
-                              const std::string& stationTrainCode, const std::string& seatType,
-                              const std::string& fromStationTelecode,
-                              const std::string& toStationTelecode, const std::string& leftTicket,
-                              const std::string& purposeCodes, const std::string& token);
-    std::string ConfirmSingleForQueue(
-        const std::string& passengerTicketStr, const std::string& oldPassengerStr,
-        const std::string& randCode, const std::string& purposeCodes,
-        const std::string& keyCheckIsChange, const std::string& leftTicketStr,
-        const std::string& trainLocation, const std::string& chooseSeats,
-        const std::string& seatDetailType, const std::string& roomType, const std::string& dwAll,
-        const std::string& token);
+    // Order submission: kOk, kRefused with the step's reason, kUnreadable (CheckUser without a
+    // verdict, LoadOrderPage without its values, ConfirmSingleForQueue with an answer that is
+    // neither a success nor a refusal), or kNoAnswer; kNotLoggedIn from every step without a
+    // valid login (CheckUser and CheckUserViaProxy, SubmitOrderRequest and the steps after it,
+    // ResultOrderForDcQueue included, also when the service sends the request to its login
+    // page). After ConfirmSingleForQueue, kNoAnswer and kUnreadable mean the order may have been
+    // queued. CheckOrderInfo always overwrites its out values, `choiceFlags` with what its
+    // answer allows the queue entry to choose (nothing without an answer).
+    StepResult CheckUser();
+    StepResult CheckUserViaProxy();
+    StepResult SubmitOrderRequest(const std::string& secretStr, const std::string& trainDate,
+                                  const std::string& backTrainDate, const std::string& purposeCodes,
+                                  const std::string& fromStationName,
+                                  const std::string& toStationName);
+    StepResult LoadOrderPage(std::string& token, std::string& leftTicketStr, std::string& trainDate,
+                             std::string& keyCheckIsChange);
+    StepResult CheckOrderInfo(const std::string& seatType, const std::string& ticketType,
+                              const std::string& passengerName, const std::string& passengerType,
+                              const std::string& idTypeCode, const std::string& idNo,
+                              std::string& passengerTicketStr, std::string& oldPassengerStr,
+                              const std::string& token, SeatChoiceFlags& choiceFlags);
+    StepResult GetQueueCount(const std::string& trainDate, const std::string& trainNo,
+                             const std::string& stationTrainCode, const std::string& seatType,
+                             const std::string& fromStationTelecode,
+                             const std::string& toStationTelecode, const std::string& leftTicket,
+                             const std::string& purposeCodes, const std::string& token);
+    StepResult ConfirmSingleForQueue(const std::string& passengerTicketStr,
+                                     const std::string& oldPassengerStr,
+                                     const std::string& randCode, const std::string& purposeCodes,
+                                     const std::string& keyCheckIsChange,
+                                     const std::string& leftTicketStr,
+                                     const std::string& trainLocation,
+                                     const std::string& chooseSeats,
+                                     const std::string& seatDetailType, const std::string& roomType,
+                                     const std::string& dwAll, const std::string& token);
 
     // Queue and result. QueryOrderWaitTime gives the order number, or empty.
     std::string QueryOrderWaitTime(const std::string& tourFlag, const std::string& token);
-    std::string ResultOrderForDcQueue(const std::string& orderSequenceNo, const std::string& token);
+    StepResult ResultOrderForDcQueue(const std::string& orderSequenceNo, const std::string& token);
     std::string FormatQueueTrainDate(const std::string& timeValue) const;
     // Whether the unpaid-order list holds `wanted`, asked with the order steps' session: what
     // ReadOrderPresence reads, kUnknown without an answer or on the login page.
     OrderPresence LookForOrder(const WantedOrder& wanted);
 
-    // Order lookup and cancellation. QueryUnfinishedOrders: "成功", "无结果" (the service
-    // lists no unpaid order), the service's refusal, kNotLoggedIn (also when the service sends
-    // the request to its login page) or kNetworkFailure; `answerText` gets the answer.
-    // CancelUnfinishedOrder: "成功", the refusal's reason or "失败", kNotLoggedIn or
-    // kNetworkFailure. QueryOrders appends the tickets of the orders made between the two
-    // days (yyyy-MM-dd): what ParseOrderList returns, kNotLoggedIn when the service sends the
-    // request to its login page, or kNetworkFailure.
-    std::string QueryUnfinishedOrders(std::string& answerText);
-    std::string CancelUnfinishedOrder(const std::string& sequenceNo);
-    std::string QueryOrders(const std::string& startDate, const std::string& endDate,
-                            std::vector<FinishedOrderRecord>& orders);
+    // Order lookup and cancellation. QueryUnfinishedOrders: kOk, kNoResult (the service lists
+    // no unpaid order), kRefused with the service's message, kNotLoggedIn (also when the
+    // service sends the request to its login page) or kNoAnswer; `answerText` gets the answer.
+    // CancelUnfinishedOrder: kOk, kRefused with the refusal's reason or "失败", kNotLoggedIn or
+    // kNoAnswer. QueryOrders appends the tickets of the orders made between the two days
+    // (yyyy-MM-dd): what ParseOrderList returns, kNotLoggedIn when the service sends the
+    // request to its login page, or kNoAnswer.
+    StepResult QueryUnfinishedOrders(std::string& answerText);
+    StepResult CancelUnfinishedOrder(const std::string& sequenceNo);
+    StepResult QueryOrders(const std::string& startDate, const std::string& endDate,
+                           std::vector<FinishedOrderRecord>& orders);
     // The address of the service's payment page for an unpaid order, under the service base.
     std::string PaymentPageUrl(const std::string& sequenceNo) const;
 
@@ -165,8 +159,8 @@ class ServiceClient {
     // the session stays as it is. Unmeasured when no page came back with a date.
     ClockOffset MeasureServiceClock() const;
 
-    // Proxy list download into Proxies: "成功", "失败" (no entry) or kNetworkFailure.
-    std::string FetchProxyList();
+    // Proxy list download into Proxies: kOk, kNoResult (no entry) or kNoAnswer.
+    StepResult FetchProxyList();
 
   private:
     ServiceSettings settings_;

@@ -26,19 +26,19 @@ ServiceRequest TicketQueryRequest(const ServiceSettings& settings, bool student,
 
 }  // namespace
 
-std::string ServiceClient::QueryTickets(bool student, const std::string& date, std::string& from,
-                                        std::string& to, std::vector<TrainRecord>& trains) {
+StepResult ServiceClient::QueryTickets(bool student, const std::string& date, std::string& from,
+                                       std::string& to, std::vector<TrainRecord>& trains) {
     ReduceToTelecodes(from, to);
     const WebAnswer answer = ExchangeText(settings_, SessionCookies,
                                           TicketQueryRequest(settings_, student, date, from, to));
-    if (!answer.answered) return kNetworkFailure;
+    if (!answer.answered) return {StepOutcome::kNoAnswer, {}};
     return ParseTrainRecords(answer.body, Stations, telecodeIndex_, trains);
 }
 
-std::string ServiceClient::QueryTicketsForGrab(bool student, const std::string& date,
-                                               std::string& from, std::string& to,
-                                               TrainRecord& train, const std::string& trainCode,
-                                               bool useProxy, int proxyIndex) {
+StepResult ServiceClient::QueryTicketsForGrab(bool student, const std::string& date,
+                                              std::string& from, std::string& to,
+                                              TrainRecord& train, const std::string& trainCode,
+                                              bool useProxy, int proxyIndex) {
     ReduceToTelecodes(from, to);
     ServiceRequest request = TicketQueryRequest(settings_, student, date, from, to);
     if (useProxy) {
@@ -46,19 +46,24 @@ std::string ServiceClient::QueryTicketsForGrab(bool student, const std::string& 
         // add a second direct poller on the user's own address, which the service's limit per
         // address punishes for every worker of the user.
         const std::optional<std::string> proxy = Proxies.Entry(proxyIndex);
-        if (!proxy || proxy->empty()) return "代理不存在";
+        if (!proxy || proxy->empty()) return {StepOutcome::kNotSent, {}};
         request.proxy = *proxy;
     }
     const WebAnswer answer = ExchangeText(settings_, SessionCookies, request);
-    if (!answer.answered) return kNetworkFailure;
+    if (!answer.answered) return {StepOutcome::kNoAnswer, {}};
     std::string message;
     const GrabParseOutcome outcome = ParseGrabTrain(answer.body, trainCode, train, message);
-    if (outcome == GrabParseOutcome::Message) return message;
+    if (outcome == GrabParseOutcome::Message) {
+        if (message == kBusyQueryAnswer) return {StepOutcome::kBusy, std::move(message)};
+        return StepRefused(std::move(message));
+    }
     // The order sequence that may follow runs on the cookies of this latest query. Each text
     // is read or replaced under its own lock.
     OrderCookies.Replace(SessionCookies.Read());
-    if (answer.body.empty()) return kEmptyQueryAnswer;
-    return outcome == GrabParseOutcome::Found ? "成功" : "错误";
+    // An answer without a body is the service's other way of turning away too many queries.
+    if (answer.body.empty()) return {StepOutcome::kBusy, {}};
+    if (outcome == GrabParseOutcome::NotFound) return {StepOutcome::kNoResult, {}};
+    return StepOk();
 }
 
 }  // namespace railgrab

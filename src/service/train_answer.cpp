@@ -87,11 +87,11 @@ TelecodeIndex BuildTelecodeIndex(const std::vector<StationRecord>& stations) {
     return index;
 }
 
-std::string ParseTrainRecords(std::string_view answer, const std::vector<StationRecord>& stations,
-                              const TelecodeIndex& index, std::vector<TrainRecord>& trains) {
-    if (HasServiceMessage(answer)) return ServiceMessage(answer);
+StepResult ParseTrainRecords(std::string_view answer, const std::vector<StationRecord>& stations,
+                             const TelecodeIndex& index, std::vector<TrainRecord>& trains) {
+    if (HasServiceMessage(answer)) return StepRefused(ServiceMessage(answer));
     const std::optional<std::string_view> entries = EntryList(answer);
-    if (!entries) return kUnreadableTicketAnswer;
+    if (!entries) return {StepOutcome::kUnreadable, {}};
     const std::string_view list = *entries;
     // Counting the usable entries first lets the records be built in place once, instead of
     // being moved on every growth of the caller's array.
@@ -117,7 +117,7 @@ std::string ParseTrainRecords(std::string_view answer, const std::vector<Station
         trains.push_back(std::move(record));
         return true;
     });
-    return "成功";
+    return StepOk();
 }
 
 GrabParseOutcome ParseGrabTrain(std::string_view answer, std::string_view trainCode,

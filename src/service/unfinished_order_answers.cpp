@@ -2,22 +2,22 @@
 
 namespace railgrab {
 
-std::string JudgeUnfinishedOrders(std::string_view answer) {
-    if (answer.find("orderDBList") != std::string_view::npos) return "成功";
+StepResult JudgeUnfinishedOrders(std::string_view answer) {
+    if (answer.find("orderDBList") != std::string_view::npos) return StepOk();
     // A refusal, a lapsed login's "用户未登录" among them, says nothing about the account's
     // orders: read as "no order", it would drop an unpaid order from the page.
-    if (HasServiceMessage(answer)) return ServiceMessage(answer);
-    return "无结果";
+    if (HasServiceMessage(answer)) return StepRefused(ServiceMessage(answer));
+    return {StepOutcome::kNoResult, {}};
 }
 
-std::string JudgeCancelOrder(std::string_view answer) {
+StepResult JudgeCancelOrder(std::string_view answer) {
     // A refusal usually keeps "status":true and names its reason: only the bare true status
     // cancelled the order.
     const bool cancelled = answer.find("status\":true") != std::string_view::npos &&
                            !HasServiceMessage(answer) && ErrMsgOf(answer).empty();
-    if (cancelled) return "成功";
+    if (cancelled) return StepOk();
     std::string reason = RefusalReason(answer);
-    return reason.empty() ? "失败" : reason;
+    return StepRefused(reason.empty() ? "失败" : std::move(reason));
 }
 
 }  // namespace railgrab

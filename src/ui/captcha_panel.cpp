@@ -89,11 +89,11 @@ void CaptchaPanel::Open() {
     });
 }
 
-void CaptchaPanel::TakeLoginAnswer(bool ok, const std::string& message) {
-    if (ok) {
+void CaptchaPanel::TakeLoginAnswer(const StepResult& result) {
+    if (result.Ok()) {
         confirmButton_->setEnabled(true);
         hide();
-    } else if (message == "验证码错误") {
+    } else if (result.outcome == StepOutcome::kBadCaptcha) {
         ShowMessage(this, "验证码错误!请重新输入");
         refreshButton_->setEnabled(false);
         ResetPicks();
@@ -104,7 +104,8 @@ void CaptchaPanel::TakeLoginAnswer(bool ok, const std::string& message) {
     } else {
         // A refused account or password keeps the picks for another try, and the service's
         // reason (a wrong password, a locked account) or the missing answer is told.
-        ShowMessage(this, message.empty() ? "登录失败，请重试" : message);
+        const std::string reason = FailureText(result);
+        ShowMessage(this, reason.empty() ? "登录失败，请重试" : reason);
         confirmButton_->setEnabled(true);
     }
 }

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "service/step_result.h"
 #include "ui/ui_timings.h"
 
 class QLabel;
@@ -30,7 +31,7 @@ class CaptchaPanel final : public QFrame {
     void Open();
     // The service's answer to the login with the picked tiles: logged in closes the panel, a
     // wrong captcha brings a new picture, any other refusal gives the confirm button back.
-    void TakeLoginAnswer(bool ok, const std::string& message);
+    void TakeLoginAnswer(const StepResult& result);
 
   signals:
     // Open has shown its picture and the login pause is over.

@@ -9,7 +9,7 @@ namespace railgrab {
 namespace {
 
 struct PassengerLoad {
-    std::string result;
+    StepResult result;
     std::vector<PassengerRecord> passengers;
 };
 
@@ -41,10 +41,10 @@ void ContactList::Load() {
         [this](PassengerLoad load) {
             // An empty list needs a reason, or the user would take it for an account without
             // passengers.
-            if (load.result == kNetworkFailure) {
+            if (load.result.outcome == StepOutcome::kNoAnswer) {
                 ShowMessage(this, "网络错误，乘车人加载失败");
-            } else if (load.result != "成功") {
-                ShowMessage(this, "乘车人加载失败：" + load.result);
+            } else if (!load.result.Ok()) {
+                ShowMessage(this, "乘车人加载失败：" + FailureText(load.result));
             }
             Fill(std::move(load.passengers));
         });

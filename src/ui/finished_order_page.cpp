@@ -16,7 +16,7 @@ namespace railgrab {
 namespace {
 
 struct OrderListAnswer {
-    std::string result;
+    StepResult result;
     std::vector<FinishedOrderRecord> orders;
 };
 
@@ -62,11 +62,11 @@ void FinishedOrderPage::OnQueryClicked() {
     if (!started) queryButton_->setEnabled(true);
 }
 
-void FinishedOrderPage::ShowOrders(const std::string& result,
+void FinishedOrderPage::ShowOrders(const StepResult& result,
                                    const std::vector<FinishedOrderRecord>& orders) {
     queryButton_->setEnabled(true);
-    if (result != "成功") {
-        ShowMessage(this, "订单查询失败：" + result);
+    if (!result.Ok()) {
+        ShowMessage(this, "订单查询失败：" + FailureText(result, kUnreadableOrderList));
         return;
     }
     orderList_->clear();

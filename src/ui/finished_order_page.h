@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "service/records.h"
+#include "service/step_result.h"
 
 class QDateEdit;
 class QGroupBox;
@@ -29,7 +30,7 @@ class FinishedOrderPage final : public QWidget {
 
   private:
     void OnQueryClicked();
-    void ShowOrders(const std::string& result, const std::vector<FinishedOrderRecord>& orders);
+    void ShowOrders(const StepResult& result, const std::vector<FinishedOrderRecord>& orders);
 
     ServiceClient& client_;
     QGroupBox* group_ = nullptr;          // 分组框9

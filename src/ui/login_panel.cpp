@@ -9,14 +9,6 @@
 #include "ui/widget_placing.h"
 
 namespace railgrab {
-namespace {
-
-struct LoginAnswer {
-    bool ok = false;
-    std::string message;
-};
-
-}  // namespace
 
 LoginPanel::LoginPanel(ServiceClient& client, QWidget* window)
     : QGroupBox(window), client_(client) {
@@ -67,21 +59,18 @@ void LoginPanel::LogIn(const std::string& answer) {
     ServiceClient* client = &client_;
     // The password goes straight from the box to the request and is never kept or logged.
     const auto logIn = [client, user = accountEdit_->text().toStdString(),
-                        password = passwordEdit_->text().toStdString(), answer] {
-        LoginAnswer result;
-        result.ok = client->Login(user, password, answer, result.message);
-        return result;
-    };
-    const bool started = RunThenOnPage(this, logIn, [this](const LoginAnswer& result) {
-        emit loginAnswered(result.ok, result.message);
-        if (!result.ok) return;
+                        password = passwordEdit_->text().toStdString(),
+                        answer] { return client->Login(user, password, answer); };
+    const bool started = RunThenOnPage(this, logIn, [this](const StepResult& result) {
+        emit loginAnswered(result);
+        if (!result.Ok()) return;
         accountEdit_->setEnabled(false);
         passwordEdit_->setEnabled(false);
         loginButton_->setEnabled(false);
         emit loggedIn();
     });
     // No answer is coming: the captcha panel takes it as a refusal and unlocks.
-    if (!started) emit loginAnswered(false, std::string());
+    if (!started) emit loginAnswered(StepRefused({}));
 }
 
 }  // namespace railgrab

@@ -3,6 +3,8 @@
 #include <QGroupBox>
 #include <string>
 
+#include "service/step_result.h"
+
 class QLineEdit;
 class QPushButton;
 
@@ -32,8 +34,8 @@ class LoginPanel final : public QGroupBox {
   signals:
     // Account and password are given: the captcha panel opens with a new picture.
     void captchaWanted();
-    // The service's answer to LogIn; `message` is its reason for a refusal.
-    void loginAnswered(bool ok, const std::string& message);
+    // The service's answer to LogIn.
+    void loginAnswered(const StepResult& result);
     // The account boxes and the login button are locked for good.
     void loggedIn();
 

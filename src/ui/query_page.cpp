@@ -22,7 +22,7 @@ namespace railgrab {
 namespace {
 
 struct QueryAnswer {
-    std::string result;
+    StepResult result;
     std::vector<TrainRecord> trains;
 };
 
@@ -127,12 +127,14 @@ void QueryPage::OnQueryClicked() {
     }
 }
 
-void QueryPage::ShowTrains(const std::string& result, const std::vector<TrainRecord>& trains,
+void QueryPage::ShowTrains(const StepResult& result, const std::vector<TrainRecord>& trains,
                            const std::string& date, const std::string& caption) {
-    if (result != "成功") {
+    if (!result.Ok()) {
         // The grid still shows the trains of the last query that answered, under its caption.
         resultGroup_->setTitle(gridCaption_);
-        ShowMessage(this, result == kNetworkFailure ? "网络错误，查询失败，请稍后重试" : result);
+        ShowMessage(this, result.outcome == StepOutcome::kNoAnswer
+                              ? std::string("网络错误，查询失败，请稍后重试")
+                              : FailureText(result, kUnreadableTicketAnswer));
     } else {
         ResetGridForQuery(grid_);
         for (const TrainRecord& train : trains) AppendTrainRow(grid_, train);

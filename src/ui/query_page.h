@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "service/records.h"
+#include "service/step_result.h"
 #include "ui/order_setup_window.h"
 #include "ui/saved_state.h"
 
@@ -49,7 +50,7 @@ class QueryPage final : public QWidget {
 
   private:
     void OnQueryClicked();
-    void ShowTrains(const std::string& result, const std::vector<TrainRecord>& trains,
+    void ShowTrains(const StepResult& result, const std::vector<TrainRecord>& trains,
                     const std::string& date, const std::string& caption);
     void OnGridDoubleClicked();
     std::string TravelDateText() const;

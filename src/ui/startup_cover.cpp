@@ -98,7 +98,7 @@ void StartupCover::Start() {
     ServiceClient* client = &client_;
     // The result is not needed: the steps look at the pool itself.
     RunThenOnPage(
-        this, [client] { return client->FetchProxyList(); }, [](const std::string&) {});
+        this, [client] { return client->FetchProxyList(); }, [](const StepResult&) {});
     timer_->start(tickMs_);
 }
 

@@ -26,7 +26,7 @@ const char* const kLoginLapsed = "登录已失效，请重新登录";
 constexpr long long kUrgentSeconds = 5 * 60;
 
 struct OrderLookup {
-    std::string result;
+    StepResult result;
     std::string answer;
 };
 
@@ -81,7 +81,7 @@ void UnfinishedOrderPage::LookUp() {
         },
         [this](const OrderLookup& lookup) {
             ShowOrder(lookup.result, lookup.answer);
-            const bool listed = lookup.result == "成功" && ListsOrder();
+            const bool listed = lookup.result.Ok() && ListsOrder();
             emit orderLookedUp(listed ? QString::fromStdString(paymentDeadline_) : QString(),
                                listed ? unfinishedList_->topLevelItem(0)->text(0) : QString());
         });
@@ -91,20 +91,20 @@ bool UnfinishedOrderPage::ListsOrder() const {
     return unfinishedList_->topLevelItemCount() > 0;
 }
 
-void UnfinishedOrderPage::ShowOrder(const std::string& result, const std::string& answer) {
+void UnfinishedOrderPage::ShowOrder(const StepResult& result, const std::string& answer) {
     // A lookup that got no answer, a refusal or a lapsed login says nothing about the order:
     // the one listed stays, and the caption says why it may be out of date.
-    if (result == kNotLoggedIn) {
+    if (result.outcome == StepOutcome::kNotLoggedIn) {
         TellNotLoggedIn();
         return;
     }
-    if (result != "成功" && result != "无结果") {
+    if (!result.Ok() && result.outcome != StepOutcome::kNoResult) {
         unfinishedGroup_->setTitle(QStringLiteral("订单查询失败，请稍后重试"));
         return;
     }
     // Several lookups may be under way; each one's answer replaces the list.
     unfinishedList_->clear();
-    if (result == "无结果") {
+    if (result.outcome == StepOutcome::kNoResult) {
         unfinishedGroup_->setTitle(QStringLiteral("未查询到订单信息"));
         StopCountdown();
         countdown_->setText(QString::fromUtf8(kCountdownStart));
@@ -158,19 +158,19 @@ void UnfinishedOrderPage::OnCancelClicked() {
     ServiceClient* client = &client_;
     const bool started = RunThenOnPage(
         this, [client, seq] { return client->CancelUnfinishedOrder(seq); },
-        [this, seq](const std::string& result) {
+        [this, seq](const StepResult& result) {
             cancelButton_->setEnabled(true);
             // A refusal or a missing answer changes nothing but is told.
-            if (result == kNetworkFailure) {
+            if (result.outcome == StepOutcome::kNoAnswer) {
                 ShowMessage(this, "网络错误，取消订单失败，请稍后重试");
                 return;
             }
-            if (result == kNotLoggedIn) {
+            if (result.outcome == StepOutcome::kNotLoggedIn) {
                 TellNotLoggedIn();
                 return;
             }
-            if (result != "成功") {
-                ShowMessage(this, result);
+            if (!result.Ok()) {
+                ShowMessage(this, result.message);
                 return;
             }
             ShowMessage(this, "订单：" + seq + " 取消成功");

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <string>
 
+#include "service/step_result.h"
+
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -36,7 +38,7 @@ class UnfinishedOrderPage final : public QWidget {
     void loginLapsed();
 
   private:
-    void ShowOrder(const std::string& result, const std::string& answer);
+    void ShowOrder(const StepResult& result, const std::string& answer);
     // The service no longer knows the login: said in the caption and a message box; the
     // listed order stays.
     void TellNotLoggedIn();

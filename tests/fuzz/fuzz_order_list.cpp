@@ -34,10 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string answer =
         railgrab::Utf8ToLocal(std::string_view(reinterpret_cast<const char*>(data), size));
     std::vector<railgrab::FinishedOrderRecord> orders;
-    const std::string result = railgrab::ParseOrderList(answer, orders);
-    if (result.empty() && !railgrab::HasServiceMessage(answer)) __builtin_trap();
-    if (result != "成功" && !orders.empty()) __builtin_trap();
-    if (result == "成功" && answer.find("\"OrderDTODataList\":[") == std::string::npos) {
+    const railgrab::StepResult result = railgrab::ParseOrderList(answer, orders);
+    if (result == railgrab::StepRefused("") && !railgrab::HasServiceMessage(answer)) {
+        __builtin_trap();
+    }
+    if (!result.Ok() && !orders.empty()) __builtin_trap();
+    if (result.Ok() && answer.find("\"OrderDTODataList\":[") == std::string::npos) {
         __builtin_trap();
     }
     if (orders.size() > Count(answer, "{\"stationTrainDTO\":")) __builtin_trap();

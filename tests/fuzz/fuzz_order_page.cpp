@@ -34,10 +34,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const bool refused = railgrab::HasServiceMessage(page);
     const std::string message = railgrab::ServiceMessage(page);
-    const std::string queue = railgrab::JudgeQueueCount(page);
-    if (refused && queue != (message.empty() ? "获取队列数量失败" : message)) __builtin_trap();
-    const std::string submit = railgrab::JudgeSubmitOrder(page);
-    if (refused ? submit != message : submit != "成功" && !submit.empty()) __builtin_trap();
+    const railgrab::StepResult queue = railgrab::JudgeQueueCount(page);
+    if (refused && queue != railgrab::StepRefused(message.empty() ? "获取队列数量失败" : message)) {
+        __builtin_trap();
+    }
+    const railgrab::StepResult submit = railgrab::JudgeSubmitOrder(page);
+    if (refused ? submit != railgrab::StepRefused(message)
+                : !submit.Ok() && submit != railgrab::StepRefused("")) {
+        __builtin_trap();
+    }
 
     railgrab::OrderIdOf(page);
     railgrab::ParseProxyList(page);

@@ -70,9 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // syntax; written back it would read differently, so only quote-free lists go round.
     if (quoted) return 0;
     std::vector<railgrab::PassengerRecord> again;
-    const std::string result = railgrab::ParsePassengers(
+    const railgrab::StepResult result = railgrab::ParsePassengers(
         R"({"status":true,"data":{"normal_passengers":[)" + list + R"(]},"messages":[]})", again);
-    if (result != "成功" || again.size() != passengers.size()) __builtin_trap();
+    if (!result.Ok() || again.size() != passengers.size()) __builtin_trap();
     for (std::size_t i = 0; i < again.size(); ++i) {
         if (!Same(again[i], passengers[i])) __builtin_trap();
     }

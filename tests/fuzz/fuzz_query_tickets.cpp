@@ -41,10 +41,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string answer =
         railgrab::Utf8ToLocal(std::string_view(reinterpret_cast<const char*>(data), size));
     std::vector<railgrab::TrainRecord> trains;
-    const std::string result = railgrab::ParseTrainRecords(answer, stations, index, trains);
+    const railgrab::StepResult result =
+        railgrab::ParseTrainRecords(answer, stations, index, trains);
 
     if (railgrab::HasServiceMessage(answer)) {
-        if (result != railgrab::ServiceMessage(answer) || !trains.empty()) __builtin_trap();
+        if (result != railgrab::StepRefused(railgrab::ServiceMessage(answer)) || !trains.empty()) {
+            __builtin_trap();
+        }
         return 0;
     }
     constexpr std::string_view kStart = "result\":[";
@@ -52,10 +55,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t end =
         start == std::string::npos ? start : answer.find("]}", start + kStart.size());
     if (end == std::string::npos) {
-        if (result != railgrab::kUnreadableTicketAnswer || !trains.empty()) __builtin_trap();
+        if (result.outcome != railgrab::StepOutcome::kUnreadable || !trains.empty()) {
+            __builtin_trap();
+        }
         return 0;
     }
-    if (result != "成功") __builtin_trap();
+    if (!result.Ok()) __builtin_trap();
     const std::string list = answer.substr(start + kStart.size(), end - start - kStart.size());
     std::vector<std::string> items;
     railgrab::TextsBetween(list, "\"", "\"", items);

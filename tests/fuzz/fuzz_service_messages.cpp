@@ -82,14 +82,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();
     }
     // Either envelope is a refusal of the queue entry that carries the message.
-    if (railgrab::JudgeQueueEntry(errMsg) != input) __builtin_trap();
-    if (railgrab::JudgeQueueEntry(refusal) != input && !input.empty()) __builtin_trap();
+    const railgrab::StepResult refused = railgrab::StepRefused(input);
+    if (railgrab::JudgeQueueEntry(errMsg) != refused) __builtin_trap();
+    if (railgrab::JudgeQueueEntry(refusal) != refused && !input.empty()) __builtin_trap();
     // The cancel and the unpaid-order lookup read a refusal that keeps the true status as the
     // refusal it is: its message, never a success or "no order".
-    if (railgrab::JudgeCancelOrder(refusal) != (input.empty() ? "失败" : input)) __builtin_trap();
-    if (!input.empty() && railgrab::JudgeCancelOrder(errMsg) != input) __builtin_trap();
+    if (railgrab::JudgeCancelOrder(refusal) !=
+        railgrab::StepRefused(input.empty() ? "失败" : input)) {
+        __builtin_trap();
+    }
+    if (!input.empty() && railgrab::JudgeCancelOrder(errMsg) != refused) __builtin_trap();
     if (input.find("orderDBList") == std::string::npos &&
-        railgrab::JudgeUnfinishedOrders(refusal) != input) {
+        railgrab::JudgeUnfinishedOrders(refusal) != refused) {
         __builtin_trap();
     }
     return 0;

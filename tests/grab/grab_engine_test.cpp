@@ -416,7 +416,7 @@ TEST_F(GrabEngineTest, UserCheckPassesAndQueueCountAttempts) {
         const char* path;
         int refusals;
         std::size_t requests;  // of that path, in one PlaceOrder call
-        const char* result;    // the start of PlaceOrder's result
+        const char* result;    // the start of PlaceOrder's text
     };
     const Case cases[] = {
         {kCheckUser, 2, 4, "成功"},  // pass 1 fails, pass 2 goes through
@@ -432,15 +432,15 @@ TEST_F(GrabEngineTest, UserCheckPassesAndQueueCountAttempts) {
         const Case& c = cases[i];
         SCOPED_TRACE(std::string(c.path) + " x" + std::to_string(c.refusals));
         const std::shared_ptr<ServiceClient> client = scene_->LoggedInClient(static_cast<int>(i));
-        std::string queried;
+        StepResult queried;
         OrderContext context = scene_->SecondClassOrder(*client, "G1", &queried);
-        ASSERT_EQ(queried, "成功");
+        ASSERT_EQ(queried, StepOk());
         scene_->Sim().ClearFaults();
         const std::string message =
             c.path == std::string(kQueueCount) ? "当前排队人数大于剩余票数!" : "用户未登录";
         scene_->Sim().InjectFault(c.path, {"message", 0, message, c.refusals});
         scene_->Sim().ClearEvents();
-        const std::string result = PlaceOrder(*client, context, {"2026-01-01", 50ms});
+        const std::string result = PlaceOrder(*client, context, {"2026-01-01", 50ms}).text;
         EXPECT_TRUE(result.starts_with(c.result)) << result;
         if (std::string(c.result) == "成功") {
             EXPECT_EQ(result, "成功");

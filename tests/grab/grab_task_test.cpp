@@ -118,11 +118,11 @@ TEST_F(GrabEngineTest, OrderSequenceBranches) {
     Start(options);
     const auto placeOrder = [&](int account, std::size_t passenger, TicketType ticket) {
         const std::shared_ptr<ServiceClient> client = scene_->LoggedInClient(account);
-        std::string queried;
+        StepResult queried;
         OrderContext context = scene_->SecondClassOrder(*client, "G1", &queried, passenger, ticket);
-        EXPECT_EQ(queried, "成功");
+        EXPECT_EQ(queried, StepOk());
         scene_->Sim().ClearEvents();
-        return PlaceOrder(*client, context, {"2026-01-01", 50ms});
+        return PlaceOrder(*client, context, {"2026-01-01", 50ms}).text;
     };
 
     {

@@ -97,7 +97,7 @@ TEST_F(GrabEngineTest, ChosenSeatWhenFreeAnotherWhenTaken) {
     ASSERT_EQ(scene_->Sim().Orders().size(), 1u);
     EXPECT_EQ(scene_->Sim().Orders()[0]["seat"], "01F号");
     std::string answer;
-    ASSERT_EQ(scene_->Client()->QueryUnfinishedOrders(answer), "成功");
+    ASSERT_EQ(scene_->Client()->QueryUnfinishedOrders(answer), StepOk());
     EXPECT_NE(answer.find("\"seat_name\":\"01F号\""), std::string::npos) << answer;
 
     // Another account asks for the same seat: the service gives the first free one instead.
@@ -111,7 +111,7 @@ TEST_F(GrabEngineTest, ChosenSeatWhenFreeAnotherWhenTaken) {
     EXPECT_EQ(orders[1]["passenger"], "李四");
     EXPECT_EQ(orders[1]["seat"], "01A号");
     EXPECT_EQ(FormField(EventsOf(Events(), kConfirm).back().body, "choose_seats"), "1F");
-    ASSERT_EQ(other->QueryUnfinishedOrders(answer), "成功");
+    ASSERT_EQ(other->QueryUnfinishedOrders(answer), StepOk());
     EXPECT_NE(answer.find("\"seat_name\":\"01A号\""), std::string::npos) << answer;
 
     // A third asks for 1A, which the second order holds: the next free seat.

@@ -18,10 +18,10 @@ class TrainAnswerTest : public ::testing::Test {
         static ServiceClient client(ServiceSettings{});
         return client;
     }
-    std::vector<TrainRecord> Parse(const std::string& answer, std::string* result = nullptr) {
+    std::vector<TrainRecord> Parse(const std::string& answer, StepResult* result = nullptr) {
         std::vector<TrainRecord> trains;
-        const std::string r = ParseTrainRecords(answer, Client().Stations,
-                                                BuildTelecodeIndex(Client().Stations), trains);
+        const StepResult r = ParseTrainRecords(answer, Client().Stations,
+                                               BuildTelecodeIndex(Client().Stations), trains);
         if (result) *result = r;
         return trains;
     }
@@ -37,9 +37,9 @@ TEST_F(TrainAnswerTest, ThreeEntriesGiveThreeRecordsInAnswerOrder) {
     EXPECT_EQ(",", items[1]);
     EXPECT_EQ(",", items[3]);
 
-    std::string result;
+    StepResult result;
     const std::vector<TrainRecord> trains = Parse(answer, &result);
-    EXPECT_EQ("成功", result);
+    EXPECT_EQ(StepOk(), result);
     ASSERT_EQ(3u, trains.size());
     EXPECT_EQ("G1", trains[0].TrainCode);
     EXPECT_EQ("D5", trains[1].TrainCode);
@@ -88,18 +88,19 @@ TEST_F(TrainAnswerTest, ShortEntryIsSkippedAndTheRestStillRead) {
 
 // An empty list is a query without trains; an answer without a list is a failure, not one.
 TEST_F(TrainAnswerTest, RefusedEmptyAndUnreadableAnswers) {
-    const std::pair<std::string, std::string> cases[] = {
-        {R"({"status":false,"messages":["非法请求"],"validateMessages":{}})", "非法请求"},
-        {TicketAnswer({}), "成功"},
-        {"", kUnreadableTicketAnswer},
+    const std::pair<std::string, StepResult> cases[] = {
+        {R"({"status":false,"messages":["非法请求"],"validateMessages":{}})",
+         StepRefused("非法请求")},
+        {TicketAnswer({}), StepOk()},
+        {"", StepResult{StepOutcome::kUnreadable, {}}},
         {R"({"status":false,"c_url":"leftTicket/query","c_name":"CLeftTicketUrl"})",
-         kUnreadableTicketAnswer},
-        {"<html><body>error</body></html>", kUnreadableTicketAnswer},
+         StepResult{StepOutcome::kUnreadable, {}}},
+        {"<html><body>error</body></html>", StepResult{StepOutcome::kUnreadable, {}}},
         // Cut off inside the list: its end never comes.
-        {TicketAnswer({MakeEntry({})}).substr(0, 120), kUnreadableTicketAnswer},
+        {TicketAnswer({MakeEntry({})}).substr(0, 120), StepResult{StepOutcome::kUnreadable, {}}},
     };
     for (const auto& [answer, expected] : cases) {
-        std::string result;
+        StepResult result;
         EXPECT_TRUE(Parse(answer, &result).empty()) << answer;
         EXPECT_EQ(expected, result) << answer;
     }
@@ -214,7 +215,7 @@ TEST(Passengers, TwoAndThreePassengersInAnswerOrder) {
                                               "1380000000" + std::to_string(i)));
         }
         std::vector<PassengerRecord> passengers(1);  // appended to, not cleared
-        EXPECT_EQ("成功", ParsePassengers(PassengerAnswer(objects), passengers));
+        EXPECT_EQ(StepOk(), ParsePassengers(PassengerAnswer(objects), passengers));
         ASSERT_EQ(static_cast<std::size_t>(count) + 1, passengers.size());
         for (int i = 0; i < count; ++i) {
             const PassengerRecord& p = passengers[static_cast<std::size_t>(i) + 1];
@@ -240,27 +241,27 @@ TEST(Passengers, BoundedSearchReadsLongListsAndStopsOnAnAlmostFittingTail) {
                                           "ID" + std::to_string(i), "138"));
     }
     std::vector<PassengerRecord> passengers;
-    EXPECT_EQ("成功", ParsePassengers(PassengerAnswer(objects), passengers));
+    EXPECT_EQ(StepOk(), ParsePassengers(PassengerAnswer(objects), passengers));
     ASSERT_EQ(200u, passengers.size());
     EXPECT_EQ("ID199", passengers.back().passenger_id_no);
 
     std::string tail;
     for (int i = 0; i < 3000; ++i) tail += R"(passenger_name":"a",sex_name":"b",)";
     passengers.clear();
-    EXPECT_EQ("成功", ParsePassengers(PassengerAnswer({PassengerObject("甲", "ID1", "1"),
-                                                       PassengerObject("乙", "ID2", "2")}) +
-                                          tail,
-                                      passengers));
+    EXPECT_EQ(StepOk(), ParsePassengers(PassengerAnswer({PassengerObject("甲", "ID1", "1"),
+                                                         PassengerObject("乙", "ID2", "2")}) +
+                                            tail,
+                                        passengers));
     ASSERT_EQ(2u, passengers.size());
     EXPECT_EQ("乙", passengers[1].passenger_name);
 }
 
 TEST(Passengers, MessageAnswerLeavesTheList) {
     std::vector<PassengerRecord> passengers(2);
-    EXPECT_EQ("系统忙，请稍后重试",
+    EXPECT_EQ(StepRefused("系统忙，请稍后重试"),
               ParsePassengers(R"({"status":true,"messages":["系统忙，请稍后重试"]})", passengers));
     EXPECT_EQ(2u, passengers.size());
-    EXPECT_EQ("成功", ParsePassengers("", passengers));
+    EXPECT_EQ(StepOk(), ParsePassengers("", passengers));
     EXPECT_EQ(2u, passengers.size());
 }
 
@@ -313,37 +314,37 @@ TEST(QueueCount, FourOutcomes) {
         return R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"data":)" +
                data + R"(,"messages":[],"validateMessages":{}})";
     };
-    const std::vector<std::pair<std::string, std::string>> cases = {
+    const std::vector<std::pair<std::string, StepResult>> cases = {
         {answer(R"({"count":"0","ticket":"463,85","op_2":"true","countT":"0","op_1":"false"})"),
-         "当前排队人数大于剩余票数!"},
+         StepRefused("当前排队人数大于剩余票数!")},
         {answer(R"({"count":"0","ticket":"0,3","op_2":"false","countT":"0","op_1":"false"})"),
-         "未知错误!"},
+         StepRefused("未知错误!")},
         {answer(R"({"count":"0","ticket":"5","op_2":"false","countT":"0","op_1":"false"})"),
-         "成功"},
+         StepOk()},
         {answer(R"({"count":"0","ticket":"463,85","op_2":"false","countT":"0","op_1":"false"})"),
-         "成功"},
+         StepOk()},
         // A lone 0 is sold out as well; it ends at its quote, not at the next key's comma.
         {answer(R"({"count":"0","ticket":"0","op_2":"false","countT":"0","op_1":"false"})"),
-         "未知错误!"},
+         StepRefused("未知错误!")},
         // A refusal's message is the result, also when the status stays true (a stale token).
-        {R"({"status":false,"messages":["用户未登录"]})", "用户未登录"},
+        {R"({"status":false,"messages":["用户未登录"]})", StepRefused("用户未登录")},
         {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"messages":["系统忙，请稍后重试"],"validateMessages":{}})",
-         "系统忙，请稍后重试"},
-        {R"({"status":true,"messages":[""]})", "获取队列数量失败"},
-        {"", "获取队列数量失败"},
+         StepRefused("系统忙，请稍后重试")},
+        {R"({"status":true,"messages":[""]})", StepRefused("获取队列数量失败")},
+        {"", StepRefused("获取队列数量失败")},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(expected, JudgeQueueCount(text)) << text;
 }
 
 TEST(SubmitOrder, SuccessOnlyWithTrueStatusAndNoMessage) {
-    const std::pair<std::string, std::string> cases[] = {
+    const std::pair<std::string, StepResult> cases[] = {
         {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"data":"N","messages":[],"validateMessages":{}})",
-         "成功"},
+         StepOk()},
         {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"messages":["用户未登录"],"validateMessages":{}})",
-         "用户未登录"},
+         StepRefused("用户未登录")},
         {R"({"validateMessagesShowId":"_validatorMessage","status":false,"httpstatus":200,"messages":["车票信息已过期，请重新查询最新车票信息"],"validateMessages":{}})",
-         "车票信息已过期，请重新查询最新车票信息"},
-        {"", ""},
+         StepRefused("车票信息已过期，请重新查询最新车票信息")},
+        {"", StepRefused("")},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(expected, JudgeSubmitOrder(text)) << text;
 }
@@ -351,18 +352,18 @@ TEST(SubmitOrder, SuccessOnlyWithTrueStatusAndNoMessage) {
 // Only an answer that says so is a refusal of the queue entry; one that is cut short or garbled
 // may stand for a queued order.
 TEST(QueueEntry, SuccessRefusalOrUnreadable) {
-    const std::pair<std::string, std::string> cases[] = {
+    const std::pair<std::string, StepResult> cases[] = {
         {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"data":{"submitStatus":true},"messages":[],"validateMessages":{}})",
-         "成功"},
+         StepOk()},
         {R"({"status":true,"data":{"errMsg":"排队人数现已超过余票数，请您选择其他席别或车次。","submitStatus":false},"messages":[]})",
-         "排队人数现已超过余票数，请您选择其他席别或车次。"},
+         StepRefused("排队人数现已超过余票数，请您选择其他席别或车次。")},
         {R"({"validateMessagesShowId":"_validatorMessage","status":false,"httpstatus":200,"messages":["用户未登录"],"validateMessages":{}})",
-         "用户未登录"},
-        {R"({"status":false,"data":"扣票失败","messages":[]})", ""},
+         StepRefused("用户未登录")},
+        {R"({"status":false,"data":"扣票失败","messages":[]})", StepRefused("")},
         {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"da)",
-         kUnreadableQueueEntry},
-        {"<html><body>500</body></html>", kUnreadableQueueEntry},
-        {"", kUnreadableQueueEntry},
+         StepResult{StepOutcome::kUnreadable, {}}},
+        {"<html><body>500</body></html>", StepResult{StepOutcome::kUnreadable, {}}},
+        {"", StepResult{StepOutcome::kUnreadable, {}}},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(expected, JudgeQueueEntry(text)) << text;
 }
@@ -370,17 +371,18 @@ TEST(QueueEntry, SuccessRefusalOrUnreadable) {
 // An unpaid order is only ever "no order" when the service said so: a refusal, a lapsed login's
 // among them, is told as what it is.
 TEST(UnfinishedOrders, ListRefusalOrNoOrder) {
-    const std::pair<std::string, std::string> cases[] = {
+    const std::pair<std::string, StepResult> cases[] = {
         {R"({"status":true,"httpstatus":200,"data":{"orderDBList":[{"sequence_no":"E1"}],"to_page":"db"},"messages":[]})",
-         "成功"},
-        {R"({"status":true,"httpstatus":200,"data":{"to_page":"db"},"messages":[]})", "无结果"},
+         StepOk()},
+        {R"({"status":true,"httpstatus":200,"data":{"to_page":"db"},"messages":[]})",
+         StepResult{StepOutcome::kNoResult, {}}},
         {R"({"status":true,"httpstatus":200,"data":{"orderCacheDTO":{},"to_page":"cache"},"messages":[]})",
-         "无结果"},
+         StepResult{StepOutcome::kNoResult, {}}},
         {R"({"validateMessagesShowId":"_validatorMessage","status":false,"httpstatus":200,"messages":["用户未登录"],"validateMessages":{}})",
-         "用户未登录"},
+         StepRefused("用户未登录")},
         {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"messages":["系统忙，请稍后重试"],"validateMessages":{}})",
-         "系统忙，请稍后重试"},
-        {R"({"status":true,"messages":[""]})", ""},
+         StepRefused("系统忙，请稍后重试")},
+        {R"({"status":true,"messages":[""]})", StepRefused("")},
     };
     for (const auto& [text, expected] : cases) {
         EXPECT_EQ(expected, JudgeUnfinishedOrders(text)) << text;
@@ -389,17 +391,18 @@ TEST(UnfinishedOrders, ListRefusalOrNoOrder) {
 
 // Only a true status without a message cancelled the order.
 TEST(CancelOrder, SuccessOnlyWithTrueStatusAndNoMessage) {
-    const std::pair<std::string, std::string> cases[] = {
+    const std::pair<std::string, StepResult> cases[] = {
         {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"data":{"existError":"N"},"messages":[],"validateMessages":{}})",
-         "成功"},
+         StepOk()},
         {R"({"validateMessagesShowId":"_validatorMessage","status":true,"httpstatus":200,"messages":["网络可能存在问题，请您重试一下！"],"validateMessages":{}})",
-         "网络可能存在问题，请您重试一下！"},
-        {R"({"status":true,"data":{"errMsg":"订单已撤销"},"messages":[]})", "订单已撤销"},
+         StepRefused("网络可能存在问题，请您重试一下！")},
+        {R"({"status":true,"data":{"errMsg":"订单已撤销"},"messages":[]})",
+         StepRefused("订单已撤销")},
         {R"({"validateMessagesShowId":"_validatorMessage","status":false,"httpstatus":200,"messages":["用户未登录"],"validateMessages":{}})",
-         "用户未登录"},
-        {R"({"status":true,"messages":[""]})", "失败"},
-        {R"({"status":false})", "失败"},
-        {"", "失败"},
+         StepRefused("用户未登录")},
+        {R"({"status":true,"messages":[""]})", StepRefused("失败")},
+        {R"({"status":false})", StepRefused("失败")},
+        {"", StepRefused("失败")},
     };
     for (const auto& [text, expected] : cases) EXPECT_EQ(expected, JudgeCancelOrder(text)) << text;
 }

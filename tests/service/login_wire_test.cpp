@@ -57,9 +57,8 @@ TEST_F(LoginWire, WrongOrEmptyCaptchaStopsAfterTheCheck) {
     const auto& account = service_->Scenario().accounts.front();
     for (const std::string& answer : {CaptchaAnswer({1, 3}), std::string()}) {
         service_->Sim().ClearEvents();
-        std::string message = "untouched";
-        EXPECT_FALSE(client->Login(account.userName, account.password, answer, message));
-        EXPECT_EQ("验证码错误", message);
+        EXPECT_EQ(StepOutcome::kBadCaptcha,
+                  client->Login(account.userName, account.password, answer).outcome);
         const auto events = service_->Sim().Events();
         ASSERT_EQ(1u, events.size());
         EXPECT_EQ("/otn/passcodeNew/checkRandCodeAnsyn", events[0].path);
@@ -98,10 +97,10 @@ TEST_F(LoginWire, RightLoginSendsEncodedAccountAndCollectsTheLoginCookie) {
 TEST_F(LoginWire, RefusedLoginReturnsTheServiceMessage) {
     const auto client = service_->MakeClient();
     client->GetCaptchaImage();
-    std::string message;
-    EXPECT_FALSE(client->Login(service_->Scenario().accounts.front().userName, "wrong",
-                               service_->RightCaptchaAnswer(), message));
-    EXPECT_NE(std::string::npos, message.find("密码输入错误")) << message;
+    const StepResult result = client->Login(service_->Scenario().accounts.front().userName, "wrong",
+                                            service_->RightCaptchaAnswer());
+    EXPECT_EQ(StepOutcome::kRefused, result.outcome);
+    EXPECT_NE(std::string::npos, result.message.find("密码输入错误")) << result.message;
     EXPECT_TRUE(EventsOn(service_->Sim(), "/otn/login/userLogin").empty());
 }
 
@@ -115,10 +114,9 @@ TEST_F(LoginWire, LostAnswerAtALoginStepIsANetworkFailure) {
         const auto client = service_->MakeClient();
         ASSERT_GE(client->GetCaptchaImage().size(), 2u);
         LoseNextAnswerOn(path);
-        std::string message;
-        EXPECT_FALSE(client->Login(account.userName, account.password,
-                                   service_->RightCaptchaAnswer(), message));
-        EXPECT_EQ(kNetworkFailure, message);
+        EXPECT_EQ(StepOutcome::kNoAnswer,
+                  client->Login(account.userName, account.password, service_->RightCaptchaAnswer())
+                      .outcome);
     }
 }
 
@@ -133,8 +131,9 @@ TEST_F(LoginWire, PassengersAfterLoginKeepEveryName) {
     ASSERT_TRUE(service_->LogIn(*client));
     service_->Sim().ClearEvents();
     std::vector<PassengerRecord> passengers;
-    EXPECT_EQ("成功", client->LoadPassengers(passengers));
-    EXPECT_EQ("成功", client->LoadPassengers(passengers));  // appends the same again
+    EXPECT_EQ(StepOutcome::kOk, client->LoadPassengers(passengers).outcome);
+    EXPECT_EQ(StepOutcome::kOk,
+              client->LoadPassengers(passengers).outcome);  // appends the same again
 
     const auto& expected = service_->Scenario().accounts.front().passengers;
     ASSERT_EQ(2 * expected.size(), passengers.size());
@@ -172,7 +171,7 @@ TEST_F(LoginWire, SessionStepsUseTheSessionCookies) {
     MarkCookieStores(*client);
     ASSERT_TRUE(service_->LogIn(*client));
     std::vector<PassengerRecord> passengers;
-    EXPECT_EQ("成功", client->LoadPassengers(passengers));
+    EXPECT_EQ(StepOutcome::kOk, client->LoadPassengers(passengers).outcome);
     const auto events = service_->Sim().Events();
     EXPECT_EQ(7u, events.size());  // picture (2), login (3), passengers (2)
     for (const railsim::Event& e : events) EXPECT_EQ("session", CookieStoreOf(e)) << e.path;
@@ -181,8 +180,8 @@ TEST_F(LoginWire, SessionStepsUseTheSessionCookies) {
 TEST_F(LoginWire, PassengersWithoutLoginLeaveTheList) {
     const auto client = service_->MakeClient();
     std::vector<PassengerRecord> passengers(1);
-    const std::string result = client->LoadPassengers(passengers);
-    EXPECT_NE("成功", result);
+    const StepResult result = client->LoadPassengers(passengers);
+    EXPECT_NE(StepOutcome::kOk, result.outcome);
     EXPECT_EQ(1u, passengers.size());
     const auto lists = EventsOn(service_->Sim(), "/otn/confirmPassenger/getPassengerDTOs");
     ASSERT_EQ(1u, lists.size());

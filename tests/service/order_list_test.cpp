@@ -53,7 +53,7 @@ std::string CutBefore(const std::string& text, const std::string& mark) {
 struct ListCase {
     const char* name;
     std::string answer;
-    std::string result;
+    StepResult result;
     std::vector<std::string> rows;  // sequence|order date|train|passenger|seat|state per row
 };
 
@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
         ListCase{"OneOrder",
                  Answer({Order("E538737298", "2019-01-05 13:50:31",
                                {Ticket("E538737298", "G1", "李秀英", "09A号", "已支付")})}),
-                 "成功",
+                 StepOk(),
                  {"E538737298|2019-01-05 13:50:31|G1|李秀英|09A号|已支付"}},
         ListCase{"TwoOrdersOneWithTwoTickets",
                  Answer({Order("E1", "2019-01-05 10:00:00",
@@ -87,7 +87,7 @@ INSTANTIATE_TEST_SUITE_P(
                                 Ticket("E1", "G1", "李秀英", "01B号", "已支付")}),
                          Order("E2", "2019-01-06 11:00:00",
                                {Ticket("E2", "G5", "陈思雨", "12F号", "已取消")})}),
-                 "成功",
+                 StepOk(),
                  {"E1|2019-01-05 10:00:00|G1|王建国|01A号|已支付",
                   "E1|2019-01-05 10:00:00|G1|李秀英|01B号|已支付",
                   "E2|2019-01-06 11:00:00|G5|陈思雨|12F号|已取消"}},
@@ -101,32 +101,35 @@ INSTANTIATE_TEST_SUITE_P(
                      {R"({"stationTrainDTO":{"station_train_code":"G1"},"passengerDTO":{"passenger_name":"王建国"},"sequence_no":"E1"})"}),
                  Order("E2", "2019-01-06 11:00:00",
                        {Ticket("E2", "G5", "陈思雨", "12F号", "已支付")})}),
-            "成功",
+            StepOk(),
             {"E1|2019-01-05 10:00:00|G1|王建国||",
              "E2|2019-01-06 11:00:00|G5|陈思雨|12F号|已支付"}},
         ListCase{"EscapedName",
                  Answer({Order("E1", "2019-01-05 10:00:00",
                                {Ticket("E1", "G1", R"(\u738b\"x\")", "01A号", "已支付")})}),
-                 "成功",
+                 StepOk(),
                  {"E1|2019-01-05 10:00:00|G1|王\"x\"|01A号|已支付"}},
-        ListCase{"EmptyList", Answer({}), "成功", {}},
+        ListCase{"EmptyList", Answer({}), StepOk(), {}},
         ListCase{
             "NotLoggedIn",
             R"({"validateMessagesShowId":"_validatorMessage","status":false,"httpstatus":200,"messages":["用户未登录"],"validateMessages":{}})",
-            "用户未登录",
+            StepRefused("用户未登录"),
             {}},
-        ListCase{"ErrorPage", "<html><body>error</body></html>", kUnreadableOrderList, {}},
+        ListCase{"ErrorPage",
+                 "<html><body>error</body></html>",
+                 StepResult{StepOutcome::kUnreadable, {}},
+                 {}},
         ListCase{"CutShort",
                  CutBefore(Answer({Order("E1", "2019-01-05 10:00:00",
                                          {Ticket("E1", "G1", "王建国", "01A号", "已支付")})}),
                            "\"batch_no\""),
-                 "成功",
+                 StepOk(),
                  {"E1|2019-01-05 10:00:00|G1|王建国||"}}),
     [](const ::testing::TestParamInfo<ListCase>& info) { return std::string(info.param.name); });
 
 TEST(OrderList, RowFieldsComeFromTheirKeys) {
     std::vector<FinishedOrderRecord> orders;
-    ASSERT_EQ("成功",
+    ASSERT_EQ(StepOk(),
               ParseOrderList(Answer({Order("E1", "2019-01-05 10:00:00",
                                            {Ticket("E1", "G1", "王建国", "01A号", "已支付")})}),
                              orders));

@@ -46,7 +46,7 @@ std::string ScriptMidnightText(const std::string& isoDate) {
     return text;
 }
 
-using Step = std::function<std::string(ServiceClient&)>;
+using Step = std::function<StepResult(ServiceClient&)>;
 
 // The steps of an order, in their order, each with the path it asks.
 std::vector<std::pair<std::string, Step>> OrderSequenceSteps() {
@@ -97,25 +97,29 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
     std::string from = "VNP", to = "AOH";
     TrainRecord train;
     MarkCookieStores(*client_);
-    ASSERT_EQ("成功", client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0));
+    ASSERT_EQ(StepOutcome::kOk,
+              client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0).outcome);
     // The grab query hands its cookies on to the order steps; the copy is marked again.
     EXPECT_EQ(client_->SessionCookies.Read(), client_->OrderCookies.Read());
     client_->OrderCookies.Merge(kOrderStoreMarker);
 
-    EXPECT_EQ("成功", client_->CheckUser());
+    EXPECT_EQ(StepOutcome::kOk, client_->CheckUser().outcome);
     const railsim::Event check = Last("/otn/login/checkUser");
     EXPECT_EQ("_json_att=", check.body);
     EXPECT_NE(std::string::npos, Header(check, "Cookie").find("tk="));
 
-    EXPECT_EQ("成功", client_->SubmitOrderRequest(train.SecretStr, date, date, "ADULT", "北京南",
-                                                  "上海虹桥"));
+    EXPECT_EQ(
+        StepOutcome::kOk,
+        client_->SubmitOrderRequest(train.SecretStr, date, date, "ADULT", "北京南", "上海虹桥")
+            .outcome);
     EXPECT_EQ("secretStr=" + train.SecretStr + "&train_date=" + date + "&back_train_date=" + date +
                   "&tour_flag=dc&purpose_codes=ADULT&query_from_station_name=北京南"
                   "&query_to_station_name=上海虹桥&undefined",
               Last("/otn/leftTicket/submitOrderRequest").body);
 
     std::string token, leftTicketStr, trainDate, keyCheck;
-    EXPECT_EQ("成功", client_->LoadOrderPage(token, leftTicketStr, trainDate, keyCheck));
+    EXPECT_EQ(StepOutcome::kOk,
+              client_->LoadOrderPage(token, leftTicketStr, trainDate, keyCheck).outcome);
     EXPECT_EQ("_json_att=", Last("/otn/confirmPassenger/initDc").body);
     EXPECT_EQ(32u, token.size());
     EXPECT_FALSE(leftTicketStr.empty());
@@ -125,8 +129,11 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
     const railsim::Passenger& rare = service_.Scenario().accounts.front().passengers[1];
     std::string ticketStr, oldStr;
     SeatChoiceFlags flags;
-    EXPECT_EQ("成功", client_->CheckOrderInfo("O", "1", rare.name, rare.type, rare.idTypeCode,
-                                              rare.idNo, ticketStr, oldStr, token, flags));
+    EXPECT_EQ(StepOutcome::kOk,
+              client_
+                  ->CheckOrderInfo("O", "1", rare.name, rare.type, rare.idTypeCode, rare.idNo,
+                                   ticketStr, oldStr, token, flags)
+                  .outcome);
     // G1's second class takes a seat position, and no berth.
     EXPECT_TRUE(flags.canChooseSeats);
     EXPECT_EQ("MOP9", flags.seatTypes);
@@ -141,8 +148,10 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
             "&tour_flag=dc&randCode=&whatsSelect=1&_json_att=&REPEAT_SUBMIT_TOKEN=" + token,
         Last("/otn/confirmPassenger/checkOrderInfo").body);
 
-    EXPECT_EQ("成功", client_->GetQueueCount(trainDate, train.TrainNo, "G1", "O", "VNP", "AOH",
-                                             train.LeftTicketStr, "00", token));
+    EXPECT_EQ(StepOutcome::kOk, client_
+                                    ->GetQueueCount(trainDate, train.TrainNo, "G1", "O", "VNP",
+                                                    "AOH", train.LeftTicketStr, "00", token)
+                                    .outcome);
     EXPECT_EQ("train_date=" + FormatQueueTrainDate(trainDate) + "&train_no=" + train.TrainNo +
                   "&stationTrainCode=G1&seatType=O&fromStationTelecode=VNP"
                   "&toStationTelecode=AOH&leftTicket=" +
@@ -154,9 +163,11 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
         TextBetween(Last("/otn/confirmPassenger/getQueueCount").body, "train_date=", "&"));
     EXPECT_EQ(0u, sentDate.find(ScriptMidnightText(date) + " ")) << sentDate;
 
-    EXPECT_EQ("成功",
-              client_->ConfirmSingleForQueue(ticketStr, oldStr, "", "00", keyCheck, leftTicketStr,
-                                             train.TrainLocation, "", "000", "00", "N", token));
+    EXPECT_EQ(StepOutcome::kOk,
+              client_
+                  ->ConfirmSingleForQueue(ticketStr, oldStr, "", "00", keyCheck, leftTicketStr,
+                                          train.TrainLocation, "", "000", "00", "N", token)
+                  .outcome);
     EXPECT_EQ("passengerTicketStr=" + ticketStr + "&oldPassengerStr=" + oldStr +
                   "&randCode=&purpose_codes=00&key_check_isChange=" + keyCheck +
                   "&leftTicketStr=" + UrlEncode(leftTicketStr) +
@@ -182,7 +193,7 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
               wait.query);
     EXPECT_EQ("XMLHttpRequest", Header(wait, "X-Requested-With"));
 
-    EXPECT_EQ("成功", client_->ResultOrderForDcQueue(orderId, token));
+    EXPECT_EQ(StepOutcome::kOk, client_->ResultOrderForDcQueue(orderId, token).outcome);
     EXPECT_EQ("orderSequence_no=" + orderId + "&_json_att=&REPEAT_SUBMIT_TOKEN=" + token,
               Last("/otn/confirmPassenger/resultOrderForDcQueue").body);
 
@@ -190,7 +201,7 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
     EXPECT_NE(std::string::npos, service_.Sim().Orders().dump().find(rare.name));
 
     std::string unfinished;
-    EXPECT_EQ("成功", client_->QueryUnfinishedOrders(unfinished));
+    EXPECT_EQ(StepOutcome::kOk, client_->QueryUnfinishedOrders(unfinished).outcome);
     EXPECT_EQ("_json_att=", Last("/otn/queryOrder/queryMyOrderNoComplete").body);
     EXPECT_NE(std::string::npos, unfinished.find(rare.name));
     const std::string sequenceNo = TextBetween(unfinished, "sequence_no\":\"", "\"");
@@ -201,19 +212,21 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
     busy.kind = "busy";
     busy.count = 1;
     service_.Sim().InjectFault("/otn/queryOrder/cancelNoCompleteMyOrder", busy);
-    EXPECT_EQ("网络可能存在问题，请您重试一下！", client_->CancelUnfinishedOrder(sequenceNo));
-    EXPECT_EQ("成功", client_->QueryUnfinishedOrders(unfinished));
+    EXPECT_EQ(StepRefused("网络可能存在问题，请您重试一下！"),
+              client_->CancelUnfinishedOrder(sequenceNo));
+    EXPECT_EQ(StepOutcome::kOk, client_->QueryUnfinishedOrders(unfinished).outcome);
 
-    EXPECT_EQ("成功", client_->CancelUnfinishedOrder(sequenceNo));
+    EXPECT_EQ(StepOutcome::kOk, client_->CancelUnfinishedOrder(sequenceNo).outcome);
     EXPECT_EQ("sequence_no=" + sequenceNo + "&cancel_flag=cancel_order",
               Last("/otn/queryOrder/cancelNoCompleteMyOrder").body);
-    EXPECT_EQ("未找到您的未完成订单", client_->CancelUnfinishedOrder(sequenceNo));  // none left
-    EXPECT_EQ("无结果", client_->QueryUnfinishedOrders(unfinished));
+    EXPECT_EQ(StepRefused("未找到您的未完成订单"),
+              client_->CancelUnfinishedOrder(sequenceNo));  // none left
+    EXPECT_EQ(StepOutcome::kNoResult, client_->QueryUnfinishedOrders(unfinished).outcome);
     EXPECT_EQ(std::string::npos, unfinished.find("orderDBList"));
 
     std::vector<FinishedOrderRecord> orders;
     // The list goes by the day the order was made (queryType 1): today, before the travel date.
-    EXPECT_EQ("成功", client_->QueryOrders("2000-01-01", date, orders));
+    EXPECT_EQ(StepOutcome::kOk, client_->QueryOrders("2000-01-01", date, orders).outcome);
     EXPECT_EQ("come_from_flag=my_order&pageIndex=0&pageSize=8&query_where=H&queryStartDate=" +
                   std::string("2000-01-01") + "&queryEndDate=" + date +
                   "&queryType=1&sequeue_train_name=",
@@ -241,55 +254,69 @@ TEST_F(OrderWire, ConfirmAnswerLostAfterTheOrderWasQueued) {
     const std::string date = TravelDate();
     std::string from = "VNP", to = "AOH";
     TrainRecord train;
-    ASSERT_EQ("成功", client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0));
-    ASSERT_EQ("成功", client_->SubmitOrderRequest(train.SecretStr, date, date, "ADULT", "北京南",
-                                                  "上海虹桥"));
+    ASSERT_EQ(StepOutcome::kOk,
+              client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0).outcome);
+    ASSERT_EQ(
+        StepOutcome::kOk,
+        client_->SubmitOrderRequest(train.SecretStr, date, date, "ADULT", "北京南", "上海虹桥")
+            .outcome);
     std::string token, leftTicketStr, trainDate, keyCheck;
-    ASSERT_EQ("成功", client_->LoadOrderPage(token, leftTicketStr, trainDate, keyCheck));
+    ASSERT_EQ(StepOutcome::kOk,
+              client_->LoadOrderPage(token, leftTicketStr, trainDate, keyCheck).outcome);
     const railsim::Passenger& zhang = service_.Scenario().accounts.front().passengers[0];
     std::string ticketStr, oldStr;
     SeatChoiceFlags flags;
-    ASSERT_EQ("成功", client_->CheckOrderInfo("O", "1", zhang.name, zhang.type, zhang.idTypeCode,
-                                              zhang.idNo, ticketStr, oldStr, token, flags));
+    ASSERT_EQ(StepOutcome::kOk,
+              client_
+                  ->CheckOrderInfo("O", "1", zhang.name, zhang.type, zhang.idTypeCode, zhang.idNo,
+                                   ticketStr, oldStr, token, flags)
+                  .outcome);
     railsim::Fault truncate;
     truncate.kind = "truncate";
     truncate.count = 1;
     service_.Sim().InjectFault("/otn/confirmPassenger/confirmSingleForQueue", truncate);
-    EXPECT_EQ(kNetworkFailure,
-              client_->ConfirmSingleForQueue(ticketStr, oldStr, "", "00", keyCheck, leftTicketStr,
-                                             train.TrainLocation, "", "000", "00", "N", token));
+    EXPECT_EQ(StepOutcome::kNoAnswer,
+              client_
+                  ->ConfirmSingleForQueue(ticketStr, oldStr, "", "00", keyCheck, leftTicketStr,
+                                          train.TrainLocation, "", "000", "00", "N", token)
+                  .outcome);
     const auto orders = service_.Sim().Orders();
     ASSERT_EQ(1u, orders.size());
     EXPECT_EQ(zhang.name, orders[0]["passenger"]);
 
     // So a second order is refused; the quotes of the refusal's link come through whole.
-    ASSERT_EQ("成功", client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0));
+    ASSERT_EQ(StepOutcome::kOk,
+              client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0).outcome);
     EXPECT_EQ(
-        R"(您还有未处理的订单，请您到<a href="../queryOrder/initNoComplete">[未完成订单]</a>进行处理!)",
+        StepRefused(
+            R"(您还有未处理的订单，请您到<a href="../queryOrder/initNoComplete">[未完成订单]</a>进行处理!)"),
         client_->SubmitOrderRequest(train.SecretStr, date, date, "ADULT", "北京南", "上海虹桥"));
 }
 
 TEST_F(OrderWire, FailuresOfTheOrderSteps) {
     // Order cookies never copied from a logged-in session: the service does not know the user,
     // and says so in a way the engine can tell from a failed check.
-    EXPECT_EQ(kNotLoggedIn, client_->CheckUser());
-    EXPECT_EQ(kNotLoggedIn, client_->CheckUserViaProxy());
+    EXPECT_EQ(StepOutcome::kNotLoggedIn, client_->CheckUser().outcome);
+    EXPECT_EQ(StepOutcome::kNotLoggedIn, client_->CheckUserViaProxy().outcome);
     std::string token = "x", left = "x", date = "x", key = "x";
-    EXPECT_EQ("失败", client_->LoadOrderPage(token, left, date, key));
+    EXPECT_EQ(StepOutcome::kUnreadable, client_->LoadOrderPage(token, left, date, key).outcome);
     EXPECT_EQ("", left);
     std::string ticketStr, oldStr;
     SeatChoiceFlags flags;
     flags.canChooseSeats = true;
-    EXPECT_NE("成功", client_->CheckOrderInfo("O", "1", "张三", "1", "1", "X1", ticketStr, oldStr,
-                                              "nosuchtoken", flags));
+    EXPECT_NE(StepOutcome::kOk, client_
+                                    ->CheckOrderInfo("O", "1", "张三", "1", "1", "X1", ticketStr,
+                                                     oldStr, "nosuchtoken", flags)
+                                    .outcome);
     EXPECT_FALSE(flags.canChooseSeats) << "a refusal allows no choice";
     EXPECT_EQ("O%2C0%2C1%2C%E5%BC%A0%E4%B8%89%2C1%2CX1%2C%2CN", ticketStr);
     EXPECT_EQ("%E5%BC%A0%E4%B8%89%2C1%2CX1%2C1_", oldStr);
     EXPECT_EQ("", client_->QueryOrderWaitTime("dc", "nosuchtoken"));
-    EXPECT_NE("成功", client_->ResultOrderForDcQueue("E1", "nosuchtoken"));
+    EXPECT_NE(StepOutcome::kOk, client_->ResultOrderForDcQueue("E1", "nosuchtoken").outcome);
     EXPECT_EQ("orderSequence_no=E1&_json_att=&REPEAT_SUBMIT_TOKEN=nosuchtoken",
               Last("/otn/confirmPassenger/resultOrderForDcQueue").body);
-    EXPECT_EQ("用户未登录", client_->GetQueueCount("", "", "", "", "", "", "", "00", "t"));
+    EXPECT_EQ(StepRefused("用户未登录"),
+              client_->GetQueueCount("", "", "", "", "", "", "", "00", "t"));
 }
 
 // The service's own word for a lapsed login at the unpaid-order lookup and the cancel: a lapsed
@@ -297,8 +324,8 @@ TEST_F(OrderWire, FailuresOfTheOrderSteps) {
 TEST_F(OrderWire, LapsedLoginAtTheOrderLookupAndTheCancel) {
     ASSERT_EQ(1, service_.Sim().EndSessions(service_.Scenario().accounts.front().userName));
     std::string answer;
-    EXPECT_EQ(kNotLoggedIn, client_->QueryUnfinishedOrders(answer));
-    EXPECT_EQ(kNotLoggedIn, client_->CancelUnfinishedOrder("E1"));
+    EXPECT_EQ(StepOutcome::kNotLoggedIn, client_->QueryUnfinishedOrders(answer).outcome);
+    EXPECT_EQ(StepOutcome::kNotLoggedIn, client_->CancelUnfinishedOrder("E1").outcome);
 }
 
 // Nothing listens: every step says so, instead of reading the missing answer as a refusal.
@@ -307,37 +334,42 @@ TEST_F(OrderWire, UnreachableServiceIsANetworkFailureAtEveryStep) {
     settings.serviceBase = "https://127.0.0.1:1";  // nothing listens there
     settings.proxySourceBase = "http://127.0.0.1:1";
     ServiceClient client(settings);
-    std::string message, token, left, date, key, a, b, answer = "stale";
+    std::string token, left, date, key, a, b, answer = "stale";
     std::vector<PassengerRecord> passengers;
     std::vector<TrainRecord> trains;
     std::string from = "VNP", to = "AOH";
     TrainRecord train;
     SeatChoiceFlags flags;
     EXPECT_EQ("", client.GetCaptchaImage());
-    EXPECT_FALSE(client.Login("u", "p", "1,2", message));
-    EXPECT_EQ(kNetworkFailure, message);
-    EXPECT_EQ(kNetworkFailure, client.LoadPassengers(passengers));
-    EXPECT_EQ(kNetworkFailure, client.QueryTickets(false, "2019-02-01", from, to, trains));
-    EXPECT_EQ(kNetworkFailure,
-              client.QueryTicketsForGrab(false, "2019-02-01", from, to, train, "G1", false, 0));
-    EXPECT_EQ(kNetworkFailure, client.CheckUser());
-    EXPECT_EQ(kNetworkFailure, client.CheckUserViaProxy());
-    EXPECT_EQ(kNetworkFailure, client.SubmitOrderRequest("s", "d", "d", "ADULT", "a", "b"));
-    EXPECT_EQ(kNetworkFailure, client.LoadOrderPage(token, left, date, key));
-    EXPECT_EQ(kNetworkFailure,
-              client.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t", flags));
-    EXPECT_EQ(kNetworkFailure, client.GetQueueCount("", "", "", "", "", "", "", "00", "t"));
-    EXPECT_EQ(kNetworkFailure,
-              client.ConfirmSingleForQueue(a, b, "", "00", "", "", "", "", "000", "00", "N", "t"));
+    EXPECT_EQ(StepOutcome::kNoAnswer, client.Login("u", "p", "1,2").outcome);
+    EXPECT_EQ(StepOutcome::kNoAnswer, client.LoadPassengers(passengers).outcome);
+    EXPECT_EQ(StepOutcome::kNoAnswer,
+              client.QueryTickets(false, "2019-02-01", from, to, trains).outcome);
+    EXPECT_EQ(
+        StepOutcome::kNoAnswer,
+        client.QueryTicketsForGrab(false, "2019-02-01", from, to, train, "G1", false, 0).outcome);
+    EXPECT_EQ(StepOutcome::kNoAnswer, client.CheckUser().outcome);
+    EXPECT_EQ(StepOutcome::kNoAnswer, client.CheckUserViaProxy().outcome);
+    EXPECT_EQ(StepOutcome::kNoAnswer,
+              client.SubmitOrderRequest("s", "d", "d", "ADULT", "a", "b").outcome);
+    EXPECT_EQ(StepOutcome::kNoAnswer, client.LoadOrderPage(token, left, date, key).outcome);
+    EXPECT_EQ(StepOutcome::kNoAnswer,
+              client.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t", flags).outcome);
+    EXPECT_EQ(StepOutcome::kNoAnswer,
+              client.GetQueueCount("", "", "", "", "", "", "", "00", "t").outcome);
+    EXPECT_EQ(StepOutcome::kNoAnswer,
+              client.ConfirmSingleForQueue(a, b, "", "00", "", "", "", "", "000", "00", "N", "t")
+                  .outcome);
     EXPECT_EQ("", client.QueryOrderWaitTime("dc", "t"));
-    EXPECT_EQ(kNetworkFailure, client.ResultOrderForDcQueue("E1", "t"));
-    EXPECT_EQ(kNetworkFailure, client.QueryUnfinishedOrders(answer));
+    EXPECT_EQ(StepOutcome::kNoAnswer, client.ResultOrderForDcQueue("E1", "t").outcome);
+    EXPECT_EQ(StepOutcome::kNoAnswer, client.QueryUnfinishedOrders(answer).outcome);
     EXPECT_EQ("", answer);
-    EXPECT_EQ(kNetworkFailure, client.CancelUnfinishedOrder("E1"));
+    EXPECT_EQ(StepOutcome::kNoAnswer, client.CancelUnfinishedOrder("E1").outcome);
     std::vector<FinishedOrderRecord> finished;
-    EXPECT_EQ(kNetworkFailure, client.QueryOrders("2019-02-01", "2019-02-01", finished));
+    EXPECT_EQ(StepOutcome::kNoAnswer,
+              client.QueryOrders("2019-02-01", "2019-02-01", finished).outcome);
     EXPECT_TRUE(finished.empty());
-    EXPECT_EQ(kNetworkFailure, client.FetchProxyList());
+    EXPECT_EQ(StepOutcome::kNoAnswer, client.FetchProxyList().outcome);
     EXPECT_TRUE(passengers.empty());
     EXPECT_TRUE(trains.empty());
 }
@@ -375,7 +407,7 @@ TEST_F(OrderWire, LostAnswerAtEachStepIsANetworkFailure) {
         reset.kind = "reset";
         reset.count = 1;
         service_.Sim().InjectFault(path, reset);
-        EXPECT_EQ(kNetworkFailure, step(*client_));
+        EXPECT_EQ(StepOutcome::kNoAnswer, step(*client_).outcome);
         service_.Sim().ClearFaults();
     }
 }
@@ -390,7 +422,8 @@ TEST(LapsedSessionWire, EveryStepReadsALandingOnTheLoginPageAsNotLoggedIn) {
     const std::unique_ptr<ServiceClient> client = service.MakeClient();
     ASSERT_TRUE(service.LogIn(*client));
     client->OrderCookies.Replace(client->SessionCookies.Read());
-    ASSERT_EQ("成功", client->CheckUser());  // a session the service knows stays where it is
+    ASSERT_EQ(StepOutcome::kOk,
+              client->CheckUser().outcome);  // a session the service knows stays where it is
 
     std::vector<std::pair<std::string, Step>> steps = OrderSequenceSteps();
     steps.emplace_back("/otn/confirmPassenger/resultOrderForDcQueue",
@@ -413,7 +446,7 @@ TEST(LapsedSessionWire, EveryStepReadsALandingOnTheLoginPageAsNotLoggedIn) {
     for (const auto& [path, step] : steps) {
         SCOPED_TRACE(path);
         service.Sim().ClearEvents();
-        EXPECT_EQ(kNotLoggedIn, step(*client));
+        EXPECT_EQ(StepOutcome::kNotLoggedIn, step(*client).outcome);
         // Each request was sent on, and the client followed it to the login page.
         const std::vector<railsim::Event> events = service.Sim().Events();
         ASSERT_FALSE(events.empty());

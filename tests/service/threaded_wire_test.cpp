@@ -27,9 +27,9 @@ TEST(ThreadedWire, ConcurrentGrabQueriesEachJudgeTheirOwnAnswer) {
             TrainRecord train;
             for (int q = 0; q < kQueries; ++q) {
                 std::string from = "北京南|VNP", to = "上海虹桥|AOH";
-                const std::string result =
+                const StepResult result =
                     client->QueryTicketsForGrab(false, date, from, to, train, code, false, 0);
-                if (result != "成功" || train.TrainCode != code) ++wrong;
+                if (!result.Ok() || train.TrainCode != code) ++wrong;
             }
         });
     }
@@ -38,8 +38,7 @@ TEST(ThreadedWire, ConcurrentGrabQueriesEachJudgeTheirOwnAnswer) {
         for (int q = 0; q < kQueries; ++q) {
             std::string from = "VNP", to = "AOH";
             std::vector<TrainRecord> trains;
-            if (client->QueryTickets(false, date, from, to, trains) != "成功" ||
-                trains.size() != 2) {
+            if (!client->QueryTickets(false, date, from, to, trains).Ok() || trains.size() != 2) {
                 ++wrong;
             }
         }

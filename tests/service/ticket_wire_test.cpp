@@ -38,7 +38,8 @@ std::unique_ptr<ServiceClient> TicketWire::client_;
 TEST_F(TicketWire, QueryWithStationTextsListsEveryTrain) {
     std::string from = "北京南|VNP", to = "上海虹桥|AOH";
     std::vector<TrainRecord> trains(1);  // appended to
-    EXPECT_EQ("成功", client_->QueryTickets(false, TravelDate(), from, to, trains));
+    EXPECT_EQ(StepOutcome::kOk,
+              client_->QueryTickets(false, TravelDate(), from, to, trains).outcome);
     EXPECT_EQ("VNP", from);  // the caller's texts become the codes
     EXPECT_EQ("AOH", to);
     const auto events = EventsOn(service_->Sim(), "/otn/leftTicket/queryZ");
@@ -85,7 +86,8 @@ TEST(TicketWireClasses, PremiumSoftSleeperComesFromItsOwnField) {
     ASSERT_TRUE(service.LogIn(*client));
     std::string from = "VNP", to = "AOH";
     std::vector<TrainRecord> trains;
-    ASSERT_EQ("成功", client->QueryTickets(false, TravelDate(), from, to, trains));
+    ASSERT_EQ(StepOutcome::kOk,
+              client->QueryTickets(false, TravelDate(), from, to, trains).outcome);
     ASSERT_EQ(1u, trains.size());
     EXPECT_EQ("3", trains[0].PremiumSoftSleeper);
     EXPECT_EQ("9", trains[0].SoftSleeper);
@@ -114,8 +116,9 @@ TEST_F(TicketWire, GrabQueryTakesTheTrainWhoseCodeEquals) {
     std::string from = "北京南|VNP", to = "上海虹桥|AOH";
     TrainRecord train;
     client_->OrderCookies.Replace("old=1");
-    EXPECT_EQ("成功",
-              client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0));
+    EXPECT_EQ(
+        StepOutcome::kOk,
+        client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0).outcome);
     // G123 comes first in the answer and contains "G1"; the train chosen is G1.
     EXPECT_EQ("G1", train.TrainCode);
     EXPECT_EQ("24000000G10I", train.TrainNo);
@@ -123,8 +126,9 @@ TEST_F(TicketWire, GrabQueryTakesTheTrainWhoseCodeEquals) {
     EXPECT_EQ(client_->SessionCookies.Read(), client_->OrderCookies.Read());
 
     TrainRecord none = train;
-    EXPECT_EQ("错误",
-              client_->QueryTicketsForGrab(false, TravelDate(), from, to, none, "G12", false, 0));
+    EXPECT_EQ(
+        StepOutcome::kNoResult,
+        client_->QueryTicketsForGrab(false, TravelDate(), from, to, none, "G12", false, 0).outcome);
     EXPECT_EQ("G1", none.TrainCode);  // left as it was
 }
 
@@ -140,7 +144,7 @@ TEST_F(TicketWire, GrabQueryFailures) {
     message.count = 1;
     service_->Sim().InjectFault("/otn/leftTicket/queryZ", message);
     client_->OrderCookies.Replace("old=1");
-    EXPECT_EQ("网络可能存在问题，请您重试一下！",
+    EXPECT_EQ((StepResult{StepOutcome::kBusy, "网络可能存在问题，请您重试一下！"}),
               client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0));
     EXPECT_EQ("old=1", client_->OrderCookies.Read());
     EXPECT_EQ("kept", train.TrainCode);
@@ -151,8 +155,9 @@ TEST_F(TicketWire, GrabQueryFailures) {
     empty.kind = "empty";
     empty.count = 1;
     service_->Sim().InjectFault("/otn/leftTicket/queryZ", empty);
-    EXPECT_EQ(kEmptyQueryAnswer,
-              client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0));
+    EXPECT_EQ(
+        StepOutcome::kBusy,
+        client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0).outcome);
     EXPECT_EQ(client_->SessionCookies.Read(), client_->OrderCookies.Read());
     EXPECT_EQ("kept", train.TrainCode);
 
@@ -162,8 +167,9 @@ TEST_F(TicketWire, GrabQueryFailures) {
     reset.count = 1;
     service_->Sim().InjectFault("/otn/leftTicket/queryZ", reset);
     client_->OrderCookies.Replace("old=1");
-    EXPECT_EQ(kNetworkFailure,
-              client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0));
+    EXPECT_EQ(
+        StepOutcome::kNoAnswer,
+        client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0).outcome);
     EXPECT_EQ("old=1", client_->OrderCookies.Read());
     EXPECT_EQ("kept", train.TrainCode);
 }
@@ -173,15 +179,15 @@ TEST_F(TicketWire, ViewQueryEmptyUnreadableAndMissingAnswers) {
     struct Case {
         const char* fault;  // "" for none
         std::string from, to;
-        std::string result;
+        StepOutcome result;
     };
     const Case cases[] = {
-        {"", "AOH", "VNP", "成功"},  // no train runs that way
-        {"empty", "VNP", "AOH", kUnreadableTicketAnswer},
-        {"malformed", "VNP", "AOH", kUnreadableTicketAnswer},
-        {"http500", "VNP", "AOH", kUnreadableTicketAnswer},
-        {"reset", "VNP", "AOH", kNetworkFailure},
-        {"truncate", "VNP", "AOH", kNetworkFailure},
+        {"", "AOH", "VNP", StepOutcome::kOk},  // no train runs that way
+        {"empty", "VNP", "AOH", StepOutcome::kUnreadable},
+        {"malformed", "VNP", "AOH", StepOutcome::kUnreadable},
+        {"http500", "VNP", "AOH", StepOutcome::kUnreadable},
+        {"reset", "VNP", "AOH", StepOutcome::kNoAnswer},
+        {"truncate", "VNP", "AOH", StepOutcome::kNoAnswer},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fault);
@@ -193,13 +199,13 @@ TEST_F(TicketWire, ViewQueryEmptyUnreadableAndMissingAnswers) {
         }
         std::string from = c.from, to = c.to;
         std::vector<TrainRecord> trains;
-        EXPECT_EQ(c.result, client_->QueryTickets(false, TravelDate(), from, to, trains));
+        EXPECT_EQ(c.result, client_->QueryTickets(false, TravelDate(), from, to, trains).outcome);
         EXPECT_TRUE(trains.empty());
     }
 }
 
 TEST_F(TicketWire, ProxyListAndProxiedRequests) {
-    EXPECT_EQ("成功", client_->FetchProxyList());
+    EXPECT_EQ(StepOutcome::kOk, client_->FetchProxyList().outcome);
     const std::vector<std::string> addresses = service_->Sim().ProxyAddresses();
     ASSERT_EQ(3u, addresses.size());
     EXPECT_EQ(addresses, *client_->Proxies.Snapshot());
@@ -210,8 +216,10 @@ TEST_F(TicketWire, ProxyListAndProxiedRequests) {
     std::set<std::string> sources;
     for (int index = 1; index <= 3; ++index) {
         service_->Sim().ClearEvents();
-        EXPECT_EQ("成功", client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1",
-                                                       true, index));
+        EXPECT_EQ(
+            StepOutcome::kOk,
+            client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", true, index)
+                .outcome);
         const auto events = EventsOn(service_->Sim(), "/otn/leftTicket/queryZ");
         ASSERT_EQ(1u, events.size());
         sources.insert(events[0].source);
@@ -221,15 +229,17 @@ TEST_F(TicketWire, ProxyListAndProxiedRequests) {
     // An entry that does not exist sends nothing rather than polling directly.
     service_->Sim().ClearEvents();
     for (const int index : {0, 4, -1}) {
-        EXPECT_EQ("代理不存在", client_->QueryTicketsForGrab(false, TravelDate(), from, to, train,
-                                                             "G1", true, index));
+        EXPECT_EQ(
+            StepOutcome::kNotSent,
+            client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", true, index)
+                .outcome);
     }
     EXPECT_TRUE(service_->Sim().Events().empty());
 
     // The user check through a proxy draws among the entries that exist.
     std::set<std::string> checkSources;
     for (int i = 0; i < 24; ++i) {
-        EXPECT_EQ("成功", client_->CheckUserViaProxy());
+        EXPECT_EQ(StepOutcome::kOk, client_->CheckUserViaProxy().outcome);
     }
     for (const railsim::Event& e : EventsOn(service_->Sim(), "/otn/login/checkUser")) {
         EXPECT_EQ("_json_att=", e.body);
@@ -244,13 +254,15 @@ TEST_F(TicketWire, QueriesUseTheSessionCookiesUserChecksTheOrderCookies) {
     MarkCookieStores(*client_);
     std::string from = "VNP", to = "AOH";
     std::vector<TrainRecord> trains;
-    EXPECT_EQ("成功", client_->QueryTickets(false, TravelDate(), from, to, trains));
-    EXPECT_EQ("成功", client_->CheckUser());
+    EXPECT_EQ(StepOutcome::kOk,
+              client_->QueryTickets(false, TravelDate(), from, to, trains).outcome);
+    EXPECT_EQ(StepOutcome::kOk, client_->CheckUser().outcome);
     TrainRecord train;
-    EXPECT_EQ("成功",
-              client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0));
+    EXPECT_EQ(
+        StepOutcome::kOk,
+        client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0).outcome);
     client_->OrderCookies.Merge(kOrderStoreMarker);  // the grab query copied the session's
-    EXPECT_EQ("成功", client_->CheckUserViaProxy());
+    EXPECT_EQ(StepOutcome::kOk, client_->CheckUserViaProxy().outcome);
     const auto events = service_->Sim().Events();
     ASSERT_EQ(4u, events.size());
     for (const railsim::Event& e : events) {
@@ -262,7 +274,7 @@ TEST_F(TicketWire, QueriesUseTheSessionCookiesUserChecksTheOrderCookies) {
 TEST_F(TicketWire, UserCheckWithoutProxiesGoesDirect) {
     ASSERT_EQ(0u, client_->Proxies.Size());
     client_->OrderCookies.Replace(client_->SessionCookies.Read());
-    EXPECT_EQ("成功", client_->CheckUserViaProxy());
+    EXPECT_EQ(StepOutcome::kOk, client_->CheckUserViaProxy().outcome);
     const auto events = EventsOn(service_->Sim(), "/otn/login/checkUser");
     ASSERT_EQ(1u, events.size());
     EXPECT_EQ("127.0.0.1", events[0].source);
@@ -274,7 +286,7 @@ TEST_F(TicketWire, ProviderAnsweringNothingLeavesAnEmptyPool) {
     const SimService empty(scenario);
     const auto client = empty.MakeClient();
     client->Proxies.Publish({"stale:1"});
-    EXPECT_EQ("失败", client->FetchProxyList());
+    EXPECT_EQ(StepOutcome::kNoResult, client->FetchProxyList().outcome);
     EXPECT_EQ(0u, client->Proxies.Size());
 }
 

@@ -69,10 +69,10 @@ bool SimService::LogIn(ServiceClient& client, std::string* message) const {
     if (scenario_.accounts.empty()) throw std::logic_error("the scenario has no account");
     const railsim::Account& account = scenario_.accounts.front();
     client.GetCaptchaImage();
-    std::string failure;
-    const bool ok = client.Login(account.userName, account.password, RightCaptchaAnswer(), failure);
-    if (!ok && message) *message = failure;
-    return ok;
+    const StepResult result =
+        client.Login(account.userName, account.password, RightCaptchaAnswer());
+    if (!result.Ok() && message) *message = FailureText(result);
+    return result.Ok();
 }
 
 }  // namespace railgrab::testing

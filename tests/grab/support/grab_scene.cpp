@@ -102,13 +102,14 @@ std::shared_ptr<ServiceClient> LogInClient(const std::string& serviceBase,
 void LogIn(ServiceClient& client, int account) {
     // A loaded machine (sanitizer builds, the soak) can time a login step out: try again
     // with a fresh picture, as a user would.
-    std::string message;
-    bool loggedIn = false;
-    for (int attempt = 0; attempt < 3 && !loggedIn; ++attempt) {
+    StepResult result{StepOutcome::kNoAnswer, {}};
+    for (int attempt = 0; attempt < 3 && !result.Ok(); ++attempt) {
         client.GetCaptchaImage();
-        loggedIn = client.Login(UserName(account), kPassword, kCaptchaAnswer, message);
+        result = client.Login(UserName(account), kPassword, kCaptchaAnswer);
     }
-    if (!loggedIn) throw std::runtime_error("login to the simulated service failed: " + message);
+    if (!result.Ok()) {
+        throw std::runtime_error("login to the simulated service failed: " + FailureText(result));
+    }
 }
 
 GrabScene::GrabScene(GrabSceneOptions options)
@@ -146,13 +147,13 @@ TripTask GrabScene::Task(const std::string& trainCode, std::vector<SeatWish> sea
 }
 
 OrderContext GrabScene::SecondClassOrder(ServiceClient& client, const std::string& trainCode,
-                                         std::string* queryResult, std::size_t passenger,
+                                         StepResult* queryResult, std::size_t passenger,
                                          TicketType ticketType) const {
     OrderContext context = TaskContextOf(Task(trainCode, {{"O"}}, passenger, ticketType));
     TrainRecord train;
     std::string from = context.fromStationTelecode;
     std::string to = context.toStationTelecode;
-    const std::string result =
+    const StepResult result =
         client.QueryTicketsForGrab(context.purpose == TicketPurpose::kStudent, context.trainDate,
                                    from, to, train, trainCode, false, 0);
     if (queryResult) *queryResult = result;

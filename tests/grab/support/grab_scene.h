@@ -68,9 +68,9 @@ class GrabScene {
 
     // The order context of a worker that sees 二等座 (seat code O) on `trainCode`: the task
     // task's values plus the train's tokens from a grab query made by `client`, whose result
-    // text goes to `queryResult` when given.
+    // goes to `queryResult` when given.
     OrderContext SecondClassOrder(ServiceClient& client, const std::string& trainCode,
-                                  std::string* queryResult = nullptr, std::size_t passenger = 0,
+                                  StepResult* queryResult = nullptr, std::size_t passenger = 0,
                                   TicketType ticketType = TicketType::kAdult) const;
 
     // A fresh client on the same service, logged in to account `account` (from 0), pool
