@@ -53,10 +53,13 @@ TEST(ClockWire, MeasuredOffsetLiesWithinTheRoundTripOfTheServicesOwn) {
         const auto error =
             std::abs((measured.offset - std::chrono::milliseconds(offsetMs)).count());
         EXPECT_LE(error, measured.uncertainty.count()) << offsetMs;
-        // Kept samples took at most twice the shortest round trip and 10 ms: half of that, plus
-        // what eight samples leave of a second.
-        EXPECT_LE(measured.uncertainty,
-                  std::chrono::duration_cast<std::chrono::milliseconds>(measured.roundTrip) + 13ms)
+        // At worst the shortest exchange alone decides: half of its second and its round trip.
+        // How far the aimed samples narrow that depends on when this loaded machine lets them
+        // out; the clock tests measure it on a clock of their own.
+        EXPECT_LE(
+            measured.uncertainty,
+            500ms + std::chrono::duration_cast<std::chrono::milliseconds>(measured.roundTrip / 2) +
+                1ms)
             << offsetMs;
     }
 }
