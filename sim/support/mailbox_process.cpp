@@ -14,6 +14,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "child_process.h"
+
 extern char** environ;
 
 namespace railsim {
@@ -29,20 +31,6 @@ std::string ReadWhole(const std::string& path) {
 int PortAfter(const std::string& text, const std::string& name) {
     const std::size_t at = text.find(name + "=");
     return at == std::string::npos ? 0 : std::atoi(text.c_str() + at + name.size() + 1);
-}
-
-void Terminate(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < deadline) {
-        const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
-        if (r == pid || (r < 0 && errno != EINTR)) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
 }
 
 }  // namespace
@@ -67,7 +55,7 @@ MailboxProcess::MailboxProcess(MailboxOptions options) : options_(std::move(opti
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (::posix_spawn(&pid_, argv[0], nullptr, nullptr, argv.data(), environ) != 0) {
+    if (::posix_spawn(&pid_, argv[0], nullptr, PlainSignals().Get(), argv.data(), environ) != 0) {
         throw std::runtime_error("cannot start the test mailbox");
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -20,6 +20,8 @@
 #include <utility>
 #include <vector>
 
+#include "child_process.h"
+
 extern char** environ;
 
 namespace railsim {
@@ -63,58 +65,6 @@ std::string GroupName() {
     if (const group* gr = ::getgrgid(::getegid())) return gr->gr_name;
     return "nogroup";
 }
-
-// Reaps `pid`, which has been sent SIGTERM: waits until `deadline`, then kills it.
-void ReapBy(pid_t pid, std::chrono::steady_clock::time_point deadline) {
-    if (pid <= 0) return;
-    while (std::chrono::steady_clock::now() < deadline) {
-        const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
-        if (r == pid || (r < 0 && errno != EINTR)) return;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ::kill(pid, SIGKILL);
-    while (::waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
-    }
-}
-
-std::chrono::steady_clock::time_point StopDeadline() {
-    return std::chrono::steady_clock::now() + std::chrono::seconds(2);
-}
-
-void Terminate(pid_t pid) {
-    if (pid <= 0) return;
-    ::kill(pid, SIGTERM);
-    ReapBy(pid, StopDeadline());
-}
-
-// Spawn attributes that give a child the default handling of every signal and an empty signal
-// mask: the simulator blocks SIGTERM in its own threads to wait for it, and a child that kept
-// that mask would ignore the SIGTERM that stops it.
-class PlainSignals {
-  public:
-    PlainSignals() {
-        posix_spawnattr_init(&attr_);
-        sigset_t none;
-        sigemptyset(&none);
-        posix_spawnattr_setsigmask(&attr_, &none);
-        sigset_t defaults;
-        sigemptyset(&defaults);
-        sigaddset(&defaults, SIGTERM);
-        sigaddset(&defaults, SIGINT);
-        sigaddset(&defaults, SIGHUP);
-        sigaddset(&defaults, SIGPIPE);
-        posix_spawnattr_setsigdefault(&attr_, &defaults);
-        posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    }
-    ~PlainSignals() { posix_spawnattr_destroy(&attr_); }
-    PlainSignals(const PlainSignals&) = delete;
-    PlainSignals& operator=(const PlainSignals&) = delete;
-
-    const posix_spawnattr_t* Get() const { return &attr_; }
-
-  private:
-    posix_spawnattr_t attr_;
-};
 
 // Starts the watchdog of `child`: /bin/sh waits for the end of its standard input (the read
 // end of a pipe) and then stops the child. Returns the write end, or -1 without a watchdog.
