@@ -36,7 +36,7 @@ constexpr QSize kStartSize(1083, 542);
 }  // namespace
 
 MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost& host,
-                       UiTimings timings)
+                       UiTimings timings, LogLineKeeper keepLogLine)
     : engine_(engine), host_(host) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Tiellen购票软件 当前版本：V2.0"));
@@ -58,7 +58,8 @@ MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost
     aboutButton_->setAutoRaise(true);
     tabs_->setCornerWidget(aboutButton_, Qt::TopRightCorner);
     queryPage_ = new QueryPage(client, created.date(), tabs_);
-    grabPage_ = new GrabPage(engine, host, client, created.date(), timings.stopWaitMs, tabs_);
+    grabPage_ = new GrabPage(engine, host, client, created.date(), timings.stopWaitMs, tabs_,
+                             std::move(keepLogLine));
     unfinishedPage_ = new UnfinishedOrderPage(client, tabs_);
     new FinishedOrderPage(client, tabs_);                // owned by its tab; nothing to connect
     captcha_ = new CaptchaPanel(client, timings, this);  // lies over the tab control
