@@ -10,6 +10,8 @@ struct GrabTimings {
     std::chrono::milliseconds cyclePause{1000};        // after a cycle without an order
     std::chrono::milliseconds orderNumberWait{2000};   // after an empty order-number answer
     std::chrono::milliseconds launchPause{1};          // after each worker start
+    // Between keep-alive checks of the login while workers run.
+    std::chrono::milliseconds sessionCheckInterval{std::chrono::minutes(5)};
 };
 
 }  // namespace railgrab
