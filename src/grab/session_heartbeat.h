@@ -20,13 +20,14 @@ class SessionHeartbeat {
     // running keep their rhythm.
     void Arm(Clock::time_point now);
     // True for exactly one caller once the check is due: that caller sends it, and the next one
-    // is due an interval later. False for everybody else.
+    // is due an interval later. False for everybody else, and before the first Arm.
     bool Claim(Clock::time_point now);
 
   private:
     const Clock::duration interval_;
-    // The due moment as a count of the clock's ticks, so that it can be swapped atomically.
-    std::atomic<Clock::rep> due_{0};
+    // The due moment as a count of the clock's ticks, so that it can be swapped atomically;
+    // never, until a launch arms it.
+    std::atomic<Clock::rep> due_{Clock::time_point::max().time_since_epoch().count()};
 };
 
 }  // namespace railgrab

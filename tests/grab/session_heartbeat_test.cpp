@@ -19,6 +19,7 @@ using Clock = SessionHeartbeat::Clock;
 TEST(SessionHeartbeat, ComesAnIntervalAfterALaunchAndKeepsItsRhythmOverLaterLaunches) {
     SessionHeartbeat heartbeat(300s);
     const Clock::time_point start = Clock::now();
+    EXPECT_FALSE(heartbeat.Claim(start + 3000s)) << "no check before a launch";
     heartbeat.Arm(start);
     EXPECT_FALSE(heartbeat.Claim(start)) << "a launch never opens with a check";
     EXPECT_FALSE(heartbeat.Claim(start + 299s));
