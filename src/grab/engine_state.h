@@ -11,6 +11,7 @@
 #include "grab/grab_host.h"
 #include "grab/grab_timings.h"
 #include "grab/machine_clocks.h"
+#include "grab/session_heartbeat.h"
 #include "grab/worker_registry.h"
 #include "service/service_client.h"
 
@@ -25,12 +26,14 @@ struct EngineState {
         : client(std::move(serviceClient)),
           host(std::move(grabHost)),
           timings(grabTimings),
-          clocks(std::move(machineClocks)) {}
+          clocks(std::move(machineClocks)),
+          heartbeat(grabTimings.sessionCheckInterval) {}
 
     const std::shared_ptr<ServiceClient> client;
     const std::shared_ptr<GrabHost> host;
     const GrabTimings timings;
     const MachineClocks clocks;  // what a timed start waits with
+    SessionHeartbeat heartbeat;  // the keep-alive checks of the login, sent by direct workers
 
     WorkerRegistry registry;
     AttemptCounter attempts;

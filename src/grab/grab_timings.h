@@ -12,6 +12,8 @@ struct GrabTimings {
     std::chrono::milliseconds launchPause{1};          // after each worker start
     // Between the unpaid-order lookups after a queue entry without a readable answer.
     std::chrono::milliseconds orderLookupPause{1000};
+    // Between keep-alive checks of the login while workers run.
+    std::chrono::milliseconds sessionCheckInterval{std::chrono::minutes(5)};
 };
 
 }  // namespace railgrab

@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "grab/grab_engine.h"
+#include "grab/identity_masking.h"
 #include "grab/timed_start.h"
 #include "ui/key_action.h"
 #include "ui/message_box.h"
@@ -70,12 +71,13 @@ std::string ChinaDateTime(std::chrono::system_clock::time_point t) {
 }  // namespace
 
 GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& client, QDate today,
-                   int stopWaitMs, QTabWidget* tabs)
+                   int stopWaitMs, QTabWidget* tabs, LogLineKeeper keepLogLine)
     : QWidget(AddCanvasTab(tabs, " 车票预定 ", "这里进行车票购买操作")),
       engine_(engine),
       host_(host),
       today_(today),
-      stopWaitMs_(stopWaitMs) {
+      stopWaitMs_(stopWaitMs),
+      keepLogLine_(std::move(keepLogLine)) {
     setObjectName(QStringLiteral("GrabPage"));
     AlignCanvas(tabs, this);
     auto* tasks = PlaceGroup(this, "分组框3", 22, 32, 720, 240, "当前抢票列表");
@@ -100,6 +102,9 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& clie
     const int logTop = logGroup->y() + BelowTitle(logGroup);
     log_ = Place<QPlainTextEdit>(this, "编辑框5", 24, logTop, 214, 495 - logTop);
     log_->setReadOnly(true);
+    // A grab left running for days writes without end; the oldest lines go first. Every line
+    // ends in a line break, which opens one more (empty) block after the last line.
+    log_->setMaximumBlockCount(kLogLines + 1);
     startButton_ = PlaceButton(this, "超级按钮5", 240, 300, 89, 32, "开始抢票");
     stopButton_ = PlaceButton(this, "超级按钮6", 240, 347, 89, 32, "停止抢票");
     proxyCheck_ = Place<QCheckBox>(logGroup, "选择框1", 234, 135, 104, 32);
@@ -149,10 +154,14 @@ GrabPage::~GrabPage() {
 }
 
 void GrabPage::AppendLog(const std::string& text) {
+    // The box shows what the file keeps: a look over the user's shoulder or a screenshot gets
+    // no more identity number than the file does.
+    const std::string masked = MaskIdentityNumbers(text);
+    if (keepLogLine_) keepLogLine_(masked);
     // Log lines end in CR LF; the text box wants plain line feeds. Each line carries the time
     // it reached the window, whoever wrote it.
     QString line =
-        QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + QString::fromStdString(text);
+        QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + QString::fromStdString(masked);
     line.remove(QLatin1Char('\r'));
     log_->moveCursor(QTextCursor::End);
     log_->insertPlainText(line);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "ui/log_keeping.h"
 #include "ui/saved_state.h"
 
 class QCheckBox;
@@ -34,16 +35,19 @@ class GrabPage final : public QWidget {
 
   public:
     // `today` is the back-train date of every order; `stopWaitMs` how long a stop click holds
-    // the buttons; `client` reads the service's clock for a timed start.
+    // the buttons; `client` reads the service's clock for a timed start; `keepLogLine` gets
+    // every log line as well.
     GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& client, QDate today,
-             int stopWaitMs, QTabWidget* tabs);
+             int stopWaitMs, QTabWidget* tabs, LogLineKeeper keepLogLine = {});
     // Cuts the host off from the page first: workers may still be inside requests.
     ~GrabPage() override;
 
     // A confirmed order setup: the nine columns of the new task row.
     void AppendTask(const QStringList& columns);
-    // One log line, ending in CR LF.
+    // One log line, ending in CR LF, with identity numbers masked in the box as in the file.
+    // The box keeps the last kLogLines lines.
     void AppendLog(const std::string& text);
+    static constexpr int kLogLines = 5000;
     // A task's order has ended in the service's hands (bought, or to be checked): a timed
     // start's opening has come.
     void NoteOrderOutcome();
@@ -72,6 +76,7 @@ class GrabPage final : public QWidget {
     WindowGrabHost& host_;
     const QDate today_;
     const int stopWaitMs_;
+    const LogLineKeeper keepLogLine_;
     std::uint64_t lastTaskKey_ = 0;            // identity of the newest grab-list row
     QTreeWidget* grabList_ = nullptr;          // 超级列表框2
     QPushButton* deleteTaskButton_ = nullptr;  // 超级按钮10

@@ -1,12 +1,14 @@
 // Soak of the grab engine: ten tasks, each with its direct worker and thirty proxy workers
 // (310 workers, each on its warm connection), poll the simulated service for a bounded time
 // while faults are injected at random (connections reset, stalled, cut short and closed behind
-// an answer among them) and seats come back one task at a time. Passes when nothing crashes,
-// every worker ends after the stop, no task got more than one order, no task asked for another
-// order once the service had taken one, no order step that an attempt sends once reached
-// the service twice for that attempt, and every queue entry without a readable answer ended
-// its task as the unpaid-order list said: a success when it listed the order, polling on when
-// it answered without it, a manual check when it never answered. Prints what it met.
+// an answer among them), seats come back one task at a time and, half-way, the service forgets
+// the login of the last task, whose keep-alive checks and order attempts must tell it once. Passes
+// when nothing crashes, every worker ends after the stop, no task got more than one order, no task
+// asked for another order once the service had taken one, no order step that an attempt sends once
+// reached the service twice for that attempt, every queue entry without a readable answer ended its
+// task as the unpaid-order list said (a success when it listed the order, polling on when it
+// answered without it, a manual check when it never answered) and the lapse was told once. Prints
+// what it met.
 //
 // RAILGRAB_SOAK_SECONDS sets the duration (60 by default, 600 for `./run soak`).
 
@@ -33,6 +35,10 @@ using railgrab::testing::RecordingHost;
 
 constexpr int kTasks = 10;
 constexpr int kProxyWorkersPerTask = 30;
+// Its seats come back after its login has lapsed.
+constexpr int kLapsedTask = kTasks - 1;
+constexpr auto kSessionCheckInterval = 5s;
+constexpr char kLapseLine[] = "登录已失效，请重新登录\r\n";
 
 int SoakSeconds() {
     const char* text = std::getenv("RAILGRAB_SOAK_SECONDS");
@@ -236,7 +242,10 @@ int main() {
         auto host = std::make_shared<RecordingHost>();
         host->SetRows({scene.TaskRow(TrainOf(task), "一等座| ,二等座| ,")});
         host->SetProxy(true, std::to_string(kProxyWorkersPerTask));
-        engines.push_back(std::make_unique<railgrab::GrabEngine>(scene.LoggedInClient(task), host));
+        railgrab::GrabTimings timings;
+        timings.sessionCheckInterval = kSessionCheckInterval;
+        engines.push_back(
+            std::make_unique<railgrab::GrabEngine>(scene.LoggedInClient(task), host, timings));
         hosts.push_back(std::move(host));
     }
     scene.Sim().ClearEvents();
@@ -257,6 +266,8 @@ int main() {
     Tally tally;
     int faultsInjected = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto lapse = end - std::chrono::seconds(seconds) / 2;
+    bool lapsed = false;
     for (int tick = 1; std::chrono::steady_clock::now() < end; ++tick) {
         std::this_thread::sleep_for(500ms);
         railsim::Fault fault;
@@ -282,6 +293,9 @@ int main() {
             faultsInjected += road == 2 ? 2 : 1;
         }
         if (tick % 4 == 0) Count(scene, tally);
+        if (!lapsed && std::chrono::steady_clock::now() >= lapse) {
+            lapsed = scene.Sim().EndSessions("grabber" + std::to_string(kLapsedTask + 1)) > 0;
+        }
     }
 
     // Stop everything and give the workers inside a request time to come back.
@@ -311,6 +325,8 @@ int main() {
         manualLines += end.manualLines;
     }
     while (!tally.openRuns.empty()) CloseRun(tally, tally.openRuns.begin()->first);
+    const std::vector<std::string> lapsedLog = hosts[kLapsedTask]->Log();
+    const auto lapseLines = std::count(lapsedLog.begin(), lapsedLog.end(), kLapseLine);
     std::map<std::string, int> ordersPerAccount;
     const nlohmann::json orders = scene.Sim().Orders();
     for (const auto& order : orders) ++ordersPerAccount[order.at("account").get<std::string>()];
@@ -369,6 +385,12 @@ int main() {
         "list unanswered %d)\n",
         tally.runs.size(), runsBySaid[ListSaid::kListed], runsBySaid[ListSaid::kAbsent],
         runsBySaid[ListSaid::kNothing]);
+    std::printf("lapsed login told %lld times\n", static_cast<long long>(lapseLines));
+    if (!lapsed || lapseLines != 1) {
+        std::printf("FAIL: the lapsed login (%s) was told %lld times instead of once\n",
+                    lapsed ? "ended" : "never ended", static_cast<long long>(lapseLines));
+        ok = false;
+    }
     if (running != 0) std::printf("FAIL: %d workers still running 60 s after the stop\n", running);
     std::printf("%s\n", ok ? "soak passed" : "soak FAILED");
     return ok ? 0 : 1;
