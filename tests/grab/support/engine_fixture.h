@@ -31,8 +31,8 @@ inline constexpr const char* kManualLine = "请手动查看购票信息!日期�
 // Short pauses keep the tests quick; the program's values are the defaults.
 inline GrabTimings TestTimings() {
     using std::chrono::milliseconds;
-    return {milliseconds(100), milliseconds(100), milliseconds(50), milliseconds(1),
-            milliseconds(50)};
+    return {milliseconds(100), milliseconds(100), milliseconds(50),  milliseconds(1),
+            milliseconds(50),  milliseconds(800), milliseconds(100), milliseconds(60000)};
 }
 
 inline GrabSceneOptions SceneWith(std::vector<railsim::Train> trains) {
