@@ -48,6 +48,7 @@ constexpr const char* kSilentProxy = "13";
 // The shortest hold-back of a source after a busy, empty or banned answer: twice the cycle
 // pause of the program's timings.
 constexpr std::int64_t kShortestHoldBackUs = 2 * 1000 * 1000;
+constexpr std::int64_t kLongestHoldBackUs = 60 * 1000 * 1000;
 
 int SoakSeconds() {
     const char* text = std::getenv("RAILGRAB_SOAK_SECONDS");
@@ -126,6 +127,11 @@ ListSaid WhatTheListSaid(const LookupRun& run) {
     return said("no unfinished order") ? ListSaid::kAbsent : ListSaid::kNothing;
 }
 
+struct HeldBack {
+    int inARow = 0;
+    std::int64_t answeredUs = 0;
+};
+
 struct Tally {
     std::int64_t requests = 0;
     std::int64_t faultyAnswers = 0;
@@ -142,9 +148,9 @@ struct Tally {
     // Per session the run of its latest queue entry; the earlier runs with lookups.
     std::map<std::string, LookupRun> openRuns;
     std::vector<LookupRun> runs;
-    // Per worker (one per session and source address), when the service's answer that held
-    // its source back was ready, while the worker has not queried again since.
-    std::map<std::string, std::int64_t> heldBackSinceUs;
+    // Per worker (one per session and source address): the answers in a row that held its
+    // source back, and when the last of them was ready.
+    std::map<std::string, HeldBack> heldBack;
     std::int64_t heldBackAnswers = 0;
     std::int64_t queriesTooSoon = 0;
 };
@@ -156,19 +162,24 @@ bool HoldsBack(const std::string& outcome) {
            outcome == "fault empty" || outcome == "fault ban";
 }
 
-// A grab query of a worker whose source was held back must come at least the shortest
-// hold-back after that answer.
+// A grab query of a worker whose source was held back must wait out the hold-back: the
+// shortest after the first such answer in a row, twice as long after each further one, up to
+// a minute.
 void CheckHoldBack(Tally& tally, const railsim::Event& query) {
     const std::string worker = query.session + " " + query.source;
-    const auto held = tally.heldBackSinceUs.find(worker);
-    if (held != tally.heldBackSinceUs.end()) {
-        if (query.timeUs - held->second < kShortestHoldBackUs) ++tally.queriesTooSoon;
-        tally.heldBackSinceUs.erase(held);
+    HeldBack& held = tally.heldBack[worker];
+    if (held.inARow > 0) {
+        const std::int64_t wait =
+            std::min(kShortestHoldBackUs << std::min(held.inARow - 1, 8), kLongestHoldBackUs);
+        if (query.timeUs - held.answeredUs < wait) ++tally.queriesTooSoon;
     }
-    if (HoldsBack(query.outcome)) {
-        ++tally.heldBackAnswers;
-        tally.heldBackSinceUs[worker] = query.answeredUs;
+    if (!HoldsBack(query.outcome)) {
+        held.inARow = 0;
+        return;
     }
+    ++tally.heldBackAnswers;
+    ++held.inARow;
+    held.answeredUs = query.answeredUs;
 }
 
 void CloseRun(Tally& tally, const std::string& session) {
