@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "grab/grab_host.h"
-#include "service/service_client.h"
 #include "transport/date_time.h"
 
 namespace railgrab {
@@ -60,13 +59,9 @@ std::string OrderingStatus(std::string_view className) {
 }
 
 std::string QueryFailureStatus(const std::string& result, const std::string& time) {
+    // Busy, empty and missing answers hold the source back and say so instead.
     std::string told = result;
-    if (result == kNetworkFailure) {
-        told = "网络错误";
-    } else if (result == kBusyQueryAnswer || result == kEmptyQueryAnswer) {
-        // The service answers too many queries from one address either way.
-        told = "查询过于频繁";
-    } else if (result == "用户未登录") {
+    if (result == "用户未登录") {
         told = "未登录";
     } else if (result == "错误") {
         told = "未找到该车次";

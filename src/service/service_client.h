@@ -32,6 +32,8 @@ inline constexpr const char* kNetworkFailure = "网络错误，请稍后重试";
 // QueryTicketsForGrab) an answer with no body at all.
 inline constexpr const char* kBusyQueryAnswer = "网络可能存在问题，请您重试一下！";
 inline constexpr const char* kEmptyQueryAnswer = "空白应答";
+// A proxy worker's grab query when its proxy list entry is not there: nothing was sent.
+inline constexpr const char* kNoProxyEntry = "代理不存在";
 
 // What the order steps report when the service no longer knows the login (checkUser's
 // {"flag":false}, the service's own message of that text, or a redirect to its login page):
@@ -92,7 +94,7 @@ class ServiceClient {
 
     // Remaining tickets. QueryTickets: "成功" (also with no train), the service's message,
     // kUnreadableTicketAnswer or kNetworkFailure. QueryTicketsForGrab: "成功", the service's
-    // message, "错误" (no such train), kEmptyQueryAnswer, "代理不存在" or kNetworkFailure.
+    // message, "错误" (no such train), kEmptyQueryAnswer, kNoProxyEntry or kNetworkFailure.
     std::string QueryTickets(bool student, const std::string& date, std::string& from,
                              std::string& to, std::vector<TrainRecord>& trains);
     std::string QueryTicketsForGrab(bool student, const std::string& date, std::string& from,
@@ -167,6 +169,9 @@ class ServiceClient {
 
     // Proxy list download into Proxies: "成功", "失败" (no entry) or kNetworkFailure.
     std::string FetchProxyList();
+    // The same while grabbing: the workers keep the list they have until a new one with at
+    // least one entry has come, which then replaces it in one switch.
+    std::string RefetchProxyList();
 
   private:
     ServiceSettings settings_;

@@ -46,7 +46,7 @@ std::string ServiceClient::QueryTicketsForGrab(bool student, const std::string& 
         // add a second direct poller on the user's own address, which the service's limit per
         // address punishes for every worker of the user.
         const std::optional<std::string> proxy = Proxies.Entry(proxyIndex);
-        if (!proxy || proxy->empty()) return "代理不存在";
+        if (!proxy || proxy->empty()) return kNoProxyEntry;
         request.proxy = *proxy;
     }
     const WebAnswer answer = ExchangeText(settings_, SessionCookies, request);

@@ -124,6 +124,8 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& clie
     auto* picture = Place<QLabel>(timedGroup, "图片框2", 0, 14, 344, 208);
     picture->setScaledContents(true);
     timedStart_ = new TimedStartPanel(client, timedGroup);
+    // Below the timed start panel: how the proxies of a run hold up.
+    proxyCounts_ = PlaceLabel(timedGroup, "代理计数标签", 12, 130, 320, 24, "代理：--");
 
     connect(deleteTaskButton_, &QPushButton::clicked, this, &GrabPage::OnDeleteTaskClicked);
     OnKeys(grabList_, {Qt::Key_Delete}, [this] { OnDeleteTaskClicked(); });
@@ -134,18 +136,19 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& clie
     connect(proxyCheck_, &QCheckBox::toggled, this, &GrabPage::PublishGrabControls);
     connect(proxyCount_, &QLineEdit::textChanged, this, &GrabPage::tasksChanged);
     connect(proxyCheck_, &QCheckBox::toggled, this, &GrabPage::tasksChanged);
-    host_.Attach(
-        this, {[this](const std::string& line) {
-                   // A line may tell of the opening ahead of the tick due at it.
-                   timedStart_->ShowCountdown();
-                   AppendLog(line);
-               },
-               [this](std::int64_t count) { ShowAttemptCount(count); },
-               [this] {
-                   startButton_->setEnabled(true);
-                   timedStart_->EndRun();
-               },
-               [this](std::uint64_t key, const std::string& text) { ShowTaskStatus(key, text); }});
+    host_.Attach(this,
+                 {[this](const std::string& line) {
+                      // A line may tell of the opening ahead of the tick due at it.
+                      timedStart_->ShowCountdown();
+                      AppendLog(line);
+                  },
+                  [this](std::int64_t count) { ShowAttemptCount(count); },
+                  [this] {
+                      startButton_->setEnabled(true);
+                      timedStart_->EndRun();
+                  },
+                  [this](std::uint64_t key, const std::string& text) { ShowTaskStatus(key, text); },
+                  [this](int working, int failed) { ShowProxyCounts(working, failed); }});
     PublishGrabControls();
 }
 
@@ -177,6 +180,10 @@ void GrabPage::ShowAttemptCount(std::int64_t count) {
     // arrive out of order.
     const auto now = std::max(count, engine_.AttemptCount());
     attemptLabel_->setText(QStringLiteral("尝试次数：") + QString::number(now));
+}
+
+void GrabPage::ShowProxyCounts(int working, int failed) {
+    proxyCounts_->setText(QStringLiteral("代理：%1可用/%2失效").arg(working).arg(failed));
 }
 
 void GrabPage::ShowTaskStatus(std::uint64_t key, const std::string& text) {

@@ -70,6 +70,7 @@ class GrabPage final : public QWidget {
     void OnProxyCheckClicked();
     void ShowAttemptCount(std::int64_t count);
     void ShowTaskStatus(std::uint64_t key, const std::string& text);
+    void ShowProxyCounts(int working, int failed);
     void PublishGrabControls();
 
     GrabEngine& engine_;
@@ -87,6 +88,7 @@ class GrabPage final : public QWidget {
     QLineEdit* proxyCount_ = nullptr;          // 编辑框6
     QLabel* attemptLabel_ = nullptr;           // 透明标签20
     TimedStartPanel* timedStart_ = nullptr;    // 定时开抢, in 分组框5
+    QLabel* proxyCounts_ = nullptr;            // 代理计数标签, in 分组框5
 };
 
 }  // namespace railgrab
