@@ -1,15 +1,20 @@
 // Memory over a long unattended run: one task with its direct worker and twenty proxy workers
 // (21 workers) polls the simulated service, which limits and bans addresses, while faults are
-// injected at random, one proxy answers garbage and another stops answering. Seats never come
-// back, so the run polls throughout.
+// injected at random, one proxy answers garbage and, after the warm-up, another stops
+// answering. Seats never come back, so the run polls throughout.
 // Figure:
-//   soak_rss_growth_mb_per_hour  resident memory at the end less that after the first sixth
-//                                of the run (the warm-up), per hour (goal <= 2)
+//   soak_rss_growth_mb_per_hour  the slope of a straight line fitted to this process's resident
+//                                memory, sampled every 10 s after the warm-up (the first sixth
+//                                of the run), per hour (goal <= 2)
+// The simulated service runs in a child process, forked while this one is still
+// single-threaded, so that the memory measured is the engine's alone. The window is one that
+// keeps nothing: the program's own keeps its last 5,000 log lines (the log box test shows it).
 // RAILGRAB_RSS_SOAK_SECONDS sets the run's length (1800 by default).
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -19,12 +24,19 @@
 
 #include "figures.h"
 #include "grab/grab_engine.h"
+#include "simulator_process.h"
 #include "support/grab_scene.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 using railgrab::bench::RecordFigure;
+using Clock = std::chrono::steady_clock;
+
+constexpr int kProxyWorkers = 20;
+constexpr auto kSampleGap = 10s;
+constexpr const char* kGarbageProxy = "5";
+constexpr const char* kSilentProxy = "9";
 
 int RunSeconds() {
     const char* text = std::getenv("RAILGRAB_RSS_SOAK_SECONDS");
@@ -41,61 +53,98 @@ double RssMb() {
     return 0;
 }
 
-void InjectRandomFault(railsim::Simulator& sim, std::mt19937& random) {
-    static const std::vector<std::string> kKinds = {"latency", "stall", "reset", "truncate",
-                                                    "close",   "busy",  "empty", "ban"};
-    railsim::Fault fault;
-    fault.kind = kKinds[random() % kKinds.size()];
-    fault.milliseconds = 50 + static_cast<int>(random() % 1500);
-    fault.count = 1 + static_cast<int>(random() % 5);
-    if (fault.kind == "ban") {
-        const int source = static_cast<int>(random() % 21);
-        fault.source = source == 0 ? "127.0.0.1" : "127.0.0." + std::to_string(10 + source);
-        fault.milliseconds = 5000;
+// The recording window without its records: a days-long run would otherwise measure the
+// growth of the test's own lists of every log line, count and status shown.
+class ForgetfulHost : public railgrab::testing::RecordingHost {
+  public:
+    void AppendLog(const std::string&) override {}
+    void ShowAttemptCount(std::int64_t) override {}
+    void ShowTaskStatus(std::uint64_t, const std::string&) override {}
+    void ShowProxyCounts(int, int) override {}
+};
+
+// The child's faults, one a second: a random spoilt grab answer or a ban of one address, the
+// silent proxy from the end of the warm-up on; and the service's event log emptied.
+railgrab::bench::SimulatorProcess::EverySecond FaultDriver(int warmUpSeconds) {
+    return [random = std::mt19937(5), second = 0, warmUpSeconds](railsim::Simulator& sim) mutable {
+        static const std::vector<std::string> kKinds = {"latency", "stall", "reset", "truncate",
+                                                        "close",   "busy",  "empty", "ban"};
+        railsim::Fault fault;
+        fault.kind = kKinds[random() % kKinds.size()];
+        fault.milliseconds = 50 + static_cast<int>(random() % 1500);
+        fault.count = 1 + static_cast<int>(random() % 5);
+        if (fault.kind == "ban") {
+            // The machine's own address or one proxy's (proxy n sends from 127.0.0.(10 + n)).
+            const int source = static_cast<int>(random() % (kProxyWorkers + 1));
+            fault.source = source == 0 ? "127.0.0.1" : "127.0.0." + std::to_string(10 + source);
+            fault.milliseconds = 5000;
+        }
+        sim.InjectFault("/otn/leftTicket/queryZ", fault);
+        sim.ClearEvents();
+        if (++second == warmUpSeconds) {
+            sim.SetProxyFaults({{kGarbageProxy, "garbage"}, {kSilentProxy, "silent"}});
+        }
+    };
+}
+
+// Least-squares slope of `values` over `hours`, in units per hour.
+double Slope(const std::vector<double>& hours, const std::vector<double>& values) {
+    const auto n = static_cast<double>(values.size());
+    if (n < 2) return 0;
+    double sumX = 0, sumY = 0, sumXX = 0, sumXY = 0;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        sumX += hours[i];
+        sumY += values[i];
+        sumXX += hours[i] * hours[i];
+        sumXY += hours[i] * values[i];
     }
-    sim.InjectFault("/otn/leftTicket/queryZ", fault);
+    const double spread = n * sumXX - sumX * sumX;
+    return spread > 0 ? (n * sumXY - sumX * sumY) / spread : 0;
 }
 
 void BM_SoakRss(benchmark::State& st) {
     for (auto _ : st) {
+        const int seconds = RunSeconds();
+        const int warmUpSeconds = seconds / 6;
         railgrab::testing::GrabSceneOptions options;
-        options.proxyCount = 22;  // two more than workers: a dropped proxy has a replacement
+        options.proxyCount = kProxyWorkers + 2;  // a dropped proxy has a replacement
         options.queriesPerSecondLimit = 3;
         options.banSeconds = 5;
-        options.proxyFaults = {{"5", "garbage"}};
+        options.proxyFaults = {{kGarbageProxy, "garbage"}};
         options.requestTimeout = 15s;
         options.trains = {railgrab::testing::SceneTrain("G1", {{"二等座", 0}})};
-        railgrab::testing::GrabScene scene(options);
-        auto host = std::make_shared<railgrab::testing::RecordingHost>();
-        host->SetRows({scene.TaskRow("G1", "二等座| ,")});
-        host->SetProxy(true, "20");
-        railgrab::GrabEngine engine(scene.Client(), host);
+        const railgrab::bench::SimulatorProcess sim(options, -1ms, FaultDriver(warmUpSeconds));
+        const auto client = railgrab::testing::LogInClient(sim.serviceBase, sim.providerBase,
+                                                           sim.caFile, 0, true, 15s);
+        auto host = std::make_shared<ForgetfulHost>();
+        host->SetRows({railgrab::testing::SceneTaskRow(options.passengers[0], "G1", "二等座| ,",
+                                                       railgrab::testing::SceneDate(3))});
+        host->SetProxy(true, std::to_string(kProxyWorkers));
+        railgrab::GrabEngine engine(client, host);
         engine.StartGrabbing();
 
-        const int seconds = RunSeconds();
-        const auto start = std::chrono::steady_clock::now();
-        const auto warmedUp = start + std::chrono::seconds(seconds) / 6;
+        const auto start = Clock::now();
+        const auto warmedUp = start + std::chrono::seconds(warmUpSeconds);
         const auto end = start + std::chrono::seconds(seconds);
-        std::mt19937 random(5);
-        double warmRss = 0;
-        while (std::chrono::steady_clock::now() < end) {
-            std::this_thread::sleep_for(1s);
-            InjectRandomFault(scene.Sim(), random);
-            // The event log is the simulator's, not the engine's: kept small.
-            scene.Sim().ClearEvents();
-            if (warmRss == 0 && std::chrono::steady_clock::now() >= warmedUp) {
-                scene.Sim().SetProxyFaults({{"5", "garbage"}, {"9", "silent"}});
-                warmRss = RssMb();
-            }
+        std::vector<double> hours;
+        std::vector<double> rss;
+        for (auto next = warmedUp; next <= end; next += kSampleGap) {
+            std::this_thread::sleep_until(next);
+            hours.push_back(std::chrono::duration<double>(next - start).count() / 3600.0);
+            rss.push_back(RssMb());
         }
-        const double endRss = RssMb();
+        const double growth = Slope(hours, rss);
+        // The curve itself, a sample a minute: a steady climb and a warm-up that levels off
+        // look alike in two numbers.
+        std::printf("resident MB after the warm-up, a sample a minute:");
+        for (std::size_t i = 0; i < rss.size(); i += 6) std::printf(" %.1f", rss[i]);
+        std::printf("\n");
+        const std::int64_t queries = engine.AttemptCount();
         engine.StopAllWorkers();
-        scene.Sim().ClearFaults();
         railgrab::testing::WaitUntil([&] { return engine.RunningWorkers() == 0; }, 60s);
-        const double hours = std::chrono::duration<double>(end - warmedUp).count() / 3600.0;
-        const double growth = hours > 0 ? (endRss - warmRss) / hours : 0;
-        st.counters["warm_rss_mb"] = warmRss;
-        st.counters["end_rss_mb"] = endRss;
+        st.counters["warm_rss_mb"] = rss.front();
+        st.counters["end_rss_mb"] = rss.back();
+        st.counters["queries"] = static_cast<double>(queries);
         RecordFigure("soak_rss_growth_mb_per_hour", growth);
     }
 }
