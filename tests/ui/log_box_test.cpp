@@ -1,7 +1,10 @@
 // The grab page's log box over days of grabbing, on the real widget: it keeps the last lines
-// only, shows identity numbers masked, and hands every line, masked, to the daily files. The
-// lines come the engine's way, through the window's host.
+// only, shows identity numbers masked, and hands every line, masked, to the daily files. Beside
+// it, the proxy counts of a run in the timed start box. Both come the engine's way, through
+// the window's host.
 #include <QDate>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -70,6 +73,29 @@ class LogBoxTest : public QObject {
         QCOMPARE(kept_, (std::vector<std::string>{
                             "购票人：张三，中国居民身份证[1](**************1234)\r\n",
                             "购票成功!日期：2026-12-18,车次：G1234,购票人：张三\r\n"}));
+    }
+
+    void showsTheProxyCountsBesideTheTimedStart() {
+        auto* box = tabs_->findChild<QGroupBox*>(QStringLiteral("分组框5"));
+        auto* counts = tabs_->findChild<QLabel*>(QStringLiteral("代理计数标签"));
+        QVERIFY(box != nullptr && counts != nullptr);
+        host_->ShowProxyCounts(17, 3);
+        QTRY_COMPARE_WITH_TIMEOUT(counts->text(), QStringLiteral("代理：17可用/3失效"),
+                                  kPatienceMs);
+
+        // Inside the box and over none of the timed start panel's controls (the box's picture
+        // lies under all of them; the panel itself is only their frame).
+        QCOMPARE(counts->parentWidget(), static_cast<QWidget*>(box));
+        const QRect shown = counts->geometry();
+        QVERIFY(box->rect().contains(shown));
+        for (const QWidget* other : box->findChildren<QWidget*>()) {
+            if (other == counts || other->objectName() == QStringLiteral("图片框2") ||
+                !other->findChildren<QWidget*>().isEmpty()) {
+                continue;
+            }
+            const QRect place(other->mapTo(box, QPoint(0, 0)), other->size());
+            QVERIFY2(!place.intersects(shown), qPrintable(other->objectName()));
+        }
     }
 
   private:
