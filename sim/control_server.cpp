@@ -96,6 +96,7 @@ std::unique_ptr<HttpListener> StartControl(Simulator& sim, int port) {
                      fault.milliseconds = body.value("milliseconds", 0);
                      fault.message = body.value("message", "");
                      fault.count = body.value("count", -1);
+                     fault.source = body.value("source", "");
                      sim.InjectFault(body.value("path", "*"), fault);
                      Reply(res, {{"ok", true}});
                  }));

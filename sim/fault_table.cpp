@@ -1,5 +1,7 @@
 #include "fault_table.h"
 
+#include <algorithm>
+
 namespace railsim {
 
 bool IsFaultKind(const std::string& kind) {
@@ -22,14 +24,18 @@ void FaultTable::Clear() {
     faults_.clear();
 }
 
-std::optional<Fault> FaultTable::Take(const std::string& path) {
+std::optional<Fault> FaultTable::Take(const std::string& path, const std::string& source) {
     const std::lock_guard lock(mutex_);
     for (const std::string& key : {path, std::string("*")}) {
         const auto it = faults_.find(key);
-        if (it == faults_.end() || it->second.empty()) continue;
-        Fault& fault = it->second.front();
-        const Fault taken = fault;
-        if (fault.count > 0 && --fault.count == 0) it->second.erase(it->second.begin());
+        if (it == faults_.end()) continue;
+        std::vector<Fault>& listed = it->second;
+        const auto match = std::find_if(listed.begin(), listed.end(), [&](const Fault& fault) {
+            return fault.source.empty() || fault.source == source;
+        });
+        if (match == listed.end()) continue;
+        const Fault taken = *match;
+        if (match->count > 0 && --match->count == 0) listed.erase(match);
         return taken;
     }
     return std::nullopt;

@@ -21,8 +21,9 @@ class FaultTable {
   public:
     void Add(const std::string& path, const Fault& fault);
     void Clear();
-    // The fault for this request, if any (the path's own first, then "*"); counts it down.
-    std::optional<Fault> Take(const std::string& path);
+    // The fault for this request from `source`, if any (the path's own first, then "*"; the
+    // first listed for that source or for any); counts it down.
+    std::optional<Fault> Take(const std::string& path, const std::string& source);
 
     // Sleeps up to `duration`; returns false when woken because the simulator stops.
     bool Pause(std::chrono::milliseconds duration);

@@ -202,6 +202,11 @@ Scenario Scenario::FromJson(const json& j) {
     Read(j, "oneOpenOrderPerAccount", s.oneOpenOrderPerAccount);
     Read(j, "lapsedSessionToLoginPage", s.lapsedSessionToLoginPage);
     Read(j, "providerSlowMs", s.providerSlowMs);
+    Read(j, "proxyFaults", s.proxyFaults);
+    for (const auto& [number, kind] : s.proxyFaults) {
+        if (kind != "silent" && kind != "garbage")
+            Refuse("proxyFaults", "\"silent\" or \"garbage\"");
+    }
     return s;
 }
 
@@ -254,7 +259,8 @@ json Scenario::ToJson() const {
             {"queueRefusal", queueRefusal},
             {"oneOpenOrderPerAccount", oneOpenOrderPerAccount},
             {"lapsedSessionToLoginPage", lapsedSessionToLoginPage},
-            {"providerSlowMs", providerSlowMs}};
+            {"providerSlowMs", providerSlowMs},
+            {"proxyFaults", proxyFaults}};
 }
 
 }  // namespace railsim

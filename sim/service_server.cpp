@@ -124,7 +124,7 @@ void ServiceServer::Answer(const httplib::Request& req, httplib::Response& res, 
         event.outcome = "redirected: no user agent";
         return;
     }
-    const std::optional<Fault> fault = faults_.Take(req.path);
+    const std::optional<Fault> fault = faults_.Take(req.path, req.remote_addr);
     if (fault) {
         const auto stopFault = [&](const std::string& outcome) {
             event.outcome = "fault " + outcome;

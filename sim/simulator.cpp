@@ -1,12 +1,18 @@
 #include "simulator.h"
 
+#include <signal.h>
+
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 
 #include "control_server.h"
 #include "event_log.h"
 #include "fault_table.h"
+#include "garbage_proxy.h"
 #include "provider_server.h"
 #include "push_inbox.h"
 #include "rate_limiter.h"
@@ -40,6 +46,8 @@ struct Simulator::Impl {
         control.reset();
         provider.reset();
         service.reset();
+        // A stopped proxy would only hear its stop once it runs again.
+        ApplyProxyFaults({});
         StopTogether(proxies);
         if (ownStateDir) {
             std::error_code ignored;
@@ -60,6 +68,42 @@ struct Simulator::Impl {
     std::unique_ptr<ServiceServer> service;
     std::unique_ptr<HttpListener> provider;
     std::unique_ptr<HttpListener> control;
+
+    // Proxy faults of the scenario: "silent" proxies are stopped (SIGSTOP) and the others run;
+    // a "garbage" one is listed in place of its proxy.
+    void ApplyProxyFaults(const std::map<std::string, std::string>& wanted) {
+        const std::lock_guard lock(proxyFaultMutex);
+        for (std::size_t i = 0; i < proxies.size(); ++i) {
+            const std::string number = std::to_string(i + 1);
+            const auto fault = wanted.find(number);
+            const bool silent = fault != wanted.end() && fault->second == "silent";
+            if (silent != silentProxies.contains(number)) {
+                kill(proxies[i].Pid(), silent ? SIGSTOP : SIGCONT);
+                if (silent) silentProxies.insert(number);
+                if (!silent) silentProxies.erase(number);
+            }
+            const bool garbage = fault != wanted.end() && fault->second == "garbage";
+            if (garbage && !garbageProxies.contains(number)) {
+                garbageProxies.emplace(number, std::make_unique<GarbageProxy>());
+            }
+            if (!garbage) garbageProxies.erase(number);
+        }
+    }
+
+    std::vector<std::string> ListedProxies() {
+        const std::lock_guard lock(proxyFaultMutex);
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < proxies.size(); ++i) {
+            const auto garbage = garbageProxies.find(std::to_string(i + 1));
+            out.push_back(garbage != garbageProxies.end() ? garbage->second->Address()
+                                                          : proxies[i].Address());
+        }
+        return out;
+    }
+
+    std::mutex proxyFaultMutex;
+    std::set<std::string> silentProxies;
+    std::map<std::string, std::unique_ptr<GarbageProxy>> garbageProxies;
 };
 
 Simulator::Simulator(SimOptions options) : impl_(std::make_unique<Impl>(std::move(options))) {
@@ -81,6 +125,7 @@ Simulator::Simulator(SimOptions options) : impl_(std::make_unique<Impl>(std::mov
         {[this] { return ProxyAddresses(); }, [this] { return impl_->office.CurrentScenario(); }},
         s.faults, s.options.providerPort);
     s.control = StartControl(*this, s.options.controlPort);
+    s.ApplyProxyFaults(s.options.scenario.proxyFaults);
 }
 
 Simulator::~Simulator() = default;
@@ -102,14 +147,13 @@ std::string Simulator::CaFile() const {
 }
 
 std::vector<std::string> Simulator::ProxyAddresses() const {
-    std::vector<std::string> out;
-    for (const TinyproxyProcess& p : impl_->proxies) out.push_back(p.Address());
-    return out;
+    return impl_->ListedProxies();
 }
 
 void Simulator::LoadScenario(const Scenario& scenario) {
     impl_->office.Load(scenario);
     impl_->limiter.Reset();
+    impl_->ApplyProxyFaults(scenario.proxyFaults);
 }
 
 void Simulator::SetSeats(const std::string& trainCode, const std::string& date,
@@ -124,6 +168,10 @@ int Simulator::Seats(const std::string& trainCode, const std::string& date,
 
 void Simulator::InjectFault(const std::string& path, const Fault& fault) {
     impl_->faults.Add(path, fault);
+}
+
+void Simulator::SetProxyFaults(const std::map<std::string, std::string>& faults) {
+    impl_->ApplyProxyFaults(faults);
 }
 
 void Simulator::ClearFaults() {

@@ -97,6 +97,10 @@ struct Scenario {
     // shows, which a client has to read from where the request ended up.
     bool lapsedSessionToLoginPage = false;
     int providerSlowMs = 3000;  // the "slow" provider answers after this long
+    // Proxies gone bad, by their number in the provider's list (from 1, as a text): "silent"
+    // stops that proxy (it takes connections and never answers), "garbage" lists in its place
+    // a proxy that answers every client with garbage.
+    std::map<std::string, std::string> proxyFaults;
     std::vector<SeatRelease> releases;
     std::vector<SaleOpening> openings;
     // The service's clock runs this far ahead of the host's (behind when negative): its Date
@@ -116,6 +120,7 @@ struct Fault {
     int milliseconds = 0;  // latency / stall length
     std::string message;   // for "message"
     int count = -1;
+    std::string source;  // only requests from this address (e.g. "127.0.0.12"); empty: any
 };
 
 // One record per request the service received.
@@ -157,7 +162,8 @@ class Simulator {
     std::string ProviderBase() const;  // "http://127.0.0.1:PORT"
     std::string ControlBase() const;   // "http://127.0.0.1:PORT"
     std::string CaFile() const;        // PEM of the CA that signed the service's certificate
-    std::vector<std::string> ProxyAddresses() const;  // "127.0.0.1:PORT", in provider order
+    // "127.0.0.1:PORT", in provider order (a "garbage" proxy in its place).
+    std::vector<std::string> ProxyAddresses() const;
 
     void LoadScenario(const Scenario& scenario);
     // Sets the tickets left of one class of a train on a date ("yyyy-MM-dd"), at once or after
@@ -168,6 +174,9 @@ class Simulator {
     int Seats(const std::string& trainCode, const std::string& date,
               const std::string& seatClass) const;
     void InjectFault(const std::string& path, const Fault& fault);
+    // Proxies going bad (or good again) during a run, as Scenario::proxyFaults, with the rest
+    // of the service as it is.
+    void SetProxyFaults(const std::map<std::string, std::string>& faults);
     void ClearFaults();
 
     std::vector<Event> Events() const;

@@ -1,9 +1,11 @@
 #include "simulator_process.h"
 
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <memory>
 #include <optional>
@@ -18,7 +20,8 @@ namespace {
 // The child: the scene (and the link) until the parent closes its end of `down`; the three
 // addresses go up the `up` pipe, one a line.
 [[noreturn]] void RunChild(const testing::GrabSceneOptions& options,
-                           std::chrono::milliseconds roundTrip, int up, int down) {
+                           std::chrono::milliseconds roundTrip,
+                           const SimulatorProcess::EverySecond& everySecond, int up, int down) {
     int code = 0;
     try {
         testing::GrabScene scene(options);  // its own client logs in too: harmless
@@ -34,8 +37,17 @@ namespace {
             serviceBase + "\n" + scene.Sim().ProviderBase() + "\n" + scene.Sim().CaFile() + "\n";
         if (write(up, text.data(), text.size()) < 0) code = 1;
         close(up);
+        // The parent never writes: the pipe turns readable when it closes its end.
+        pollfd parent{down, POLLIN, 0};
         char byte;
-        while (read(down, &byte, 1) > 0) {
+        while (true) {
+            const int ready = poll(&parent, 1, 1000);
+            if (ready == 0) {
+                if (everySecond) everySecond(scene.Sim());
+                continue;
+            }
+            if (ready < 0 && errno == EINTR) continue;
+            if (ready < 0 || read(down, &byte, 1) <= 0) break;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "simulator child: %s\n", e.what());
@@ -48,7 +60,7 @@ namespace {
 }  // namespace
 
 SimulatorProcess::SimulatorProcess(const testing::GrabSceneOptions& options,
-                                   std::chrono::milliseconds roundTrip) {
+                                   std::chrono::milliseconds roundTrip, EverySecond everySecond) {
     int up[2];
     int down[2];
     if (pipe(up) != 0 || pipe(down) != 0) throw std::runtime_error("pipe");
@@ -57,7 +69,7 @@ SimulatorProcess::SimulatorProcess(const testing::GrabSceneOptions& options,
     if (pid_ == 0) {
         close(up[0]);
         close(down[1]);
-        RunChild(options, roundTrip, up[1], down[0]);
+        RunChild(options, roundTrip, everySecond, up[1], down[0]);
     }
     close(up[1]);
     close(down[0]);

@@ -7,6 +7,7 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 
 #include "support/grab_scene.h"
@@ -15,9 +16,14 @@ namespace railgrab::bench {
 
 class SimulatorProcess {
   public:
+    // What the child does to its simulator about once a second while it runs (faults injected,
+    // its event log emptied), on the child's own thread.
+    using EverySecond = std::function<void(railsim::Simulator&)>;
+
     // Throws std::runtime_error when the child cannot start or its simulator fails to.
     explicit SimulatorProcess(const testing::GrabSceneOptions& options,
-                              std::chrono::milliseconds roundTrip = std::chrono::milliseconds(-1));
+                              std::chrono::milliseconds roundTrip = std::chrono::milliseconds(-1),
+                              EverySecond everySecond = {});
     // Closes the pipe that keeps the child running and reaps it.
     ~SimulatorProcess();
     SimulatorProcess(const SimulatorProcess&) = delete;

@@ -7,32 +7,14 @@
 #include <cerrno>
 #include <filesystem>
 #include <system_error>
-#include <utility>
+
+#include "app/open_file.h"
 
 namespace railgrab {
 namespace {
 
 constexpr mode_t kFolderMode = 0700;
 constexpr mode_t kGroupAndOthers = 077;
-
-// An open file descriptor, closed when it goes.
-class OpenFile {
-  public:
-    explicit OpenFile(int fd) : fd_(fd) {}
-    ~OpenFile() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
-
-    int Get() const { return fd_; }
-    bool Valid() const { return fd_ >= 0; }
-    // Closes now, so that a failing close (a late write error) is seen.
-    bool Close() { return ::close(std::exchange(fd_, -1)) == 0; }
-
-  private:
-    int fd_;
-};
 
 std::string FolderOf(const std::string& path) {
     const std::filesystem::path parent = std::filesystem::path(path).parent_path();
@@ -62,19 +44,6 @@ bool MakeMissingFolders(const std::filesystem::path& folder) {
     const std::filesystem::path parent = folder.parent_path();
     if (!parent.empty() && parent != folder && !MakeMissingFolders(parent)) return false;
     return ::mkdir(folder.c_str(), kFolderMode) == 0 || errno == EEXIST;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    std::size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t written = ::write(fd, text.data() + done, text.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 }  // namespace
@@ -134,6 +103,15 @@ bool ReplacePrivateFile(const std::string& path, const std::string& text) {
     // folder says EINVAL; its renames are as durable as it makes them.
     const OpenFile folderHandle(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     return folderHandle.Valid() && (::fsync(folderHandle.Get()) == 0 || errno == EINVAL);
+}
+
+OpenFile OpenPrivateFileToAppend(const std::string& path) {
+    if (!MakePrivateFolder(FolderOf(path))) return OpenFile();
+    // O_NOFOLLOW: a link put in the file's place does not send the lines somewhere else.
+    OpenFile file(
+        ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600));
+    if (file.Valid()) TightenFile(file.Get());
+    return file;
 }
 
 }  // namespace railgrab

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "app/open_file.h"
+
 namespace railgrab {
 
 // Files that hold a person's data (passengers' names and ID numbers): only their owner may
@@ -34,5 +36,10 @@ PrivateFileRead ReadPrivateFile(const std::string& path);
 // and then the folder is flushed too. Makes the folder as MakePrivateFolder does. False when a
 // step fails; the temporary file is removed then.
 bool ReplacePrivateFile(const std::string& path, const std::string& text);
+
+// Opens the file at `path` for appending (a log), making it 0600 when it is new and tightening
+// a looser one; its folder is made as MakePrivateFolder does. An invalid file when the folder
+// or the file cannot be made or opened, or when `path` is a symbolic link.
+OpenFile OpenPrivateFileToAppend(const std::string& path);
 
 }  // namespace railgrab

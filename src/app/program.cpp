@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "app/daily_log.h"
 #include "app/kept_state.h"
 #include "app/program_options.h"
 #include "app/single_instance.h"
@@ -79,7 +80,8 @@ int RunProgram(QApplication& app, const ProgramOptions& options) {
         ServiceSettings{options.serviceBase, options.proxySourceBase, transport});
     auto host = std::make_shared<WindowGrabHost>();
     auto engine = std::make_shared<GrabEngine>(client, host);
-    auto window = std::make_unique<MainWindow>(*client, *engine, *host);
+    auto window = std::make_unique<MainWindow>(*client, *engine, *host, UiTimings{},
+                                               KeepInDailyFiles(LogFolderPath()));
 
     // With RAILGRAB_SCREENSHOT set (a run without a screen), the program saves a picture
     // of the main window once start-up is complete, and ends.

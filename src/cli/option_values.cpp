@@ -11,12 +11,14 @@ std::function<bool(const std::string&)> TextInto(std::string& field) {
     };
 }
 
-std::string SimulatorStateDir() {
-    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) {
-        return std::string(state) + "/railgrab-sim";
-    }
+std::string StateHome() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state) return state;
     const char* home = std::getenv("HOME");
-    return std::string(home && *home ? home : ".") + "/.local/state/railgrab-sim";
+    return std::string(home && *home ? home : ".") + "/.local/state";
+}
+
+std::string SimulatorStateDir() {
+    return StateHome() + "/railgrab-sim";
 }
 
 }  // namespace railgrab

@@ -11,6 +11,9 @@
 #include "grab/grab_host.h"
 #include "grab/grab_timings.h"
 #include "grab/machine_clocks.h"
+#include "grab/proxy_health.h"
+#include "grab/session_heartbeat.h"
+#include "grab/source_pace.h"
 #include "grab/worker_registry.h"
 #include "service/service_client.h"
 
@@ -25,12 +28,19 @@ struct EngineState {
         : client(std::move(serviceClient)),
           host(std::move(grabHost)),
           timings(grabTimings),
-          clocks(std::move(machineClocks)) {}
+          clocks(std::move(machineClocks)),
+          heartbeat(grabTimings.sessionCheckInterval),
+          directPace(timings.cyclePause, timings.longestHoldBack, timings.directQueryGap),
+          proxyHealth(client->Proxies, timings.proxyRefetchGap) {}
 
     const std::shared_ptr<ServiceClient> client;
     const std::shared_ptr<GrabHost> host;
     const GrabTimings timings;
     const MachineClocks clocks;  // what a timed start waits with
+    SessionHeartbeat heartbeat;  // the keep-alive checks of the login, sent by direct workers
+    // The machine's own address, shared by the direct workers of every task.
+    SourcePace directPace;
+    ProxyHealth proxyHealth;
 
     WorkerRegistry registry;
     AttemptCounter attempts;

@@ -46,6 +46,8 @@ class GrabHost {
     // The 状态 cell (column 8) of the row with identity `key`; a row deleted meanwhile is no
     // longer there and the text is dropped. The engine limits how often a task's cell changes.
     virtual void ShowTaskStatus(std::uint64_t key, const std::string& text) = 0;
+    // The proxy list entries that work and those dropped after failing; called when they change.
+    virtual void ShowProxyCounts(int working, int failed) = 0;
 };
 
 }  // namespace railgrab

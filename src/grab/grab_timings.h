@@ -12,6 +12,17 @@ struct GrabTimings {
     std::chrono::milliseconds launchPause{1};          // after each worker start
     // Between the unpaid-order lookups after a queue entry without a readable answer.
     std::chrono::milliseconds orderLookupPause{1000};
+    // Between keep-alive checks of the login while workers run.
+    std::chrono::milliseconds sessionCheckInterval{std::chrono::minutes(5)};
+    // A source held back (busy, empty or no answer) waits twice as long after each such answer
+    // in a row, from the cycle pause up to this.
+    std::chrono::milliseconds longestHoldBack{60000};
+    // The machine's own address sends at most one grab query per this gap, whatever the number
+    // of tasks: the order sequence needs that address, so its queries stay well below the
+    // service's limit of a few a second even with no proxy carrying the polling.
+    std::chrono::milliseconds directQueryGap{1000};
+    // The proxy list is fetched again at most this often when most of its entries failed.
+    std::chrono::milliseconds proxyRefetchGap{60000};
 };
 
 }  // namespace railgrab

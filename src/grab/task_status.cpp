@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "grab/grab_host.h"
-#include "service/service_client.h"
 #include "transport/date_time.h"
 
 namespace railgrab {

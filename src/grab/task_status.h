@@ -51,7 +51,8 @@ class TaskStatus {
 // The cell texts. `time` is the wall-clock time of the answer as "HH:mm:ss".
 std::string QueryingStatus(std::int64_t attempts, const std::string& time);
 std::string OrderingStatus(std::string_view className);
-// A failed grab query's result (see ServiceClient::QueryTicketsForGrab) told plainly.
+// A failed grab query's result (see ServiceClient::QueryTicketsForGrab) told plainly; not for
+// the answers that hold a source back (busy, empty, none).
 std::string QueryFailureStatus(const StepResult& result, const std::string& time);
 inline constexpr const char* kStoppedStatus = "已停止";
 inline constexpr const char* kBoughtStatus = "购票成功";

@@ -161,6 +161,9 @@ class ServiceClient {
 
     // Proxy list download into Proxies: kOk, kNoResult (no entry) or kNoAnswer.
     StepResult FetchProxyList();
+    // The same while grabbing: the workers keep the list they have until a new one with at
+    // least one entry has come, which then replaces it in one switch.
+    StepResult RefetchProxyList();
 
   private:
     ServiceSettings settings_;

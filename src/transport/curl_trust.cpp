@@ -27,7 +27,10 @@ CURLcode OnSslContext(CURL*, void* sslctx, void* user) noexcept {
 }  // namespace
 
 void UseTransportTrust(CURL* h, const TransportConfig& config) {
-    ExtraTrust& trust = ExtraTrustFor(config.caFile);
+    UseTransportTrust(h, config, ExtraTrustFor(config.caFile));
+}
+
+void UseTransportTrust(CURL* h, const TransportConfig& config, ExtraTrust& trust) {
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     // The system store as a hashed directory: OpenSSL looks certificates up in it by subject

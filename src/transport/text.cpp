@@ -25,20 +25,28 @@ std::string ReplaceQuoteWord(std::string_view mark) {
 }  // namespace
 
 std::string Utf8ToLocal(std::string_view bytes) {
+    // Every grab query's answer passes here: runs of valid characters, ASCII looked at byte by
+    // byte without a call, are copied at once rather than a character at a time.
+    bytes = bytes.substr(0, bytes.find('\0'));
     std::string out;
     out.reserve(bytes.size());
+    std::size_t runStart = 0;
     std::size_t i = 0;
     while (i < bytes.size()) {
-        if (bytes[i] == '\0') break;
-        const std::size_t len = Utf8SequenceLength(bytes, i);
-        if (len == 0) {
-            out.push_back('?');
+        if (static_cast<unsigned char>(bytes[i]) < 0x80) {
             ++i;
-        } else {
-            out.append(bytes.substr(i, len));
-            i += len;
+            continue;
         }
+        const std::size_t len = Utf8SequenceLength(bytes, i);
+        if (len > 0) {
+            i += len;
+            continue;
+        }
+        out.append(bytes.substr(runStart, i - runStart));
+        out.push_back('?');
+        runStart = ++i;
     }
+    out.append(bytes.substr(runStart));
     return out;
 }
 

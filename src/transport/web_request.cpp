@@ -242,7 +242,7 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
     }
 
     // Certificates: always verified, against the system store plus the extra CA file.
-    UseTransportTrust(h, config);
+    UseTransportTrust(h, config, trust);
 
     // 7.-9. Headers: the Cookie header first, then the caller's lines in order.
     const std::string& headerText =

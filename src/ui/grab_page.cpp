@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "grab/grab_engine.h"
+#include "grab/identity_masking.h"
 #include "grab/timed_start.h"
 #include "ui/key_action.h"
 #include "ui/message_box.h"
@@ -58,12 +59,13 @@ std::string ChinaDateTime(std::chrono::system_clock::time_point t) {
 }  // namespace
 
 GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& client, QDate today,
-                   int stopWaitMs, QTabWidget* tabs)
+                   int stopWaitMs, QTabWidget* tabs, LogLineKeeper keepLogLine)
     : QWidget(AddCanvasTab(tabs, " 车票预定 ", "这里进行车票购买操作")),
       engine_(engine),
       host_(host),
       today_(today),
-      stopWaitMs_(stopWaitMs) {
+      stopWaitMs_(stopWaitMs),
+      keepLogLine_(std::move(keepLogLine)) {
     setObjectName(QStringLiteral("GrabPage"));
     AlignCanvas(tabs, this);
     auto* tasks = PlaceGroup(this, "分组框3", 22, 32, 720, 240, "当前抢票列表");
@@ -88,6 +90,9 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& clie
     const int logTop = logGroup->y() + BelowTitle(logGroup);
     log_ = Place<QPlainTextEdit>(this, "编辑框5", 24, logTop, 214, 495 - logTop);
     log_->setReadOnly(true);
+    // A grab left running for days writes without end; the oldest lines go first. Every line
+    // ends in a line break, which opens one more (empty) block after the last line.
+    log_->setMaximumBlockCount(kLogLines + 1);
     startButton_ = PlaceButton(this, "超级按钮5", 240, 300, 89, 32, "开始抢票");
     stopButton_ = PlaceButton(this, "超级按钮6", 240, 347, 89, 32, "停止抢票");
     proxyCheck_ = Place<QCheckBox>(logGroup, "选择框1", 234, 135, 104, 32);
@@ -107,6 +112,8 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& clie
     auto* picture = Place<QLabel>(timedGroup, "图片框2", 0, 14, 344, 208);
     picture->setScaledContents(true);
     timedStart_ = new TimedStartPanel(client, timedGroup);
+    // Below the timed start panel: how the proxies of a run hold up.
+    proxyCounts_ = PlaceLabel(timedGroup, "代理计数标签", 12, 130, 320, 24, "代理：--");
 
     connect(deleteTaskButton_, &QPushButton::clicked, this, &GrabPage::OnDeleteTaskClicked);
     OnKeys(grabList_, {Qt::Key_Delete}, [this] { OnDeleteTaskClicked(); });
@@ -117,18 +124,19 @@ GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& clie
     connect(proxyCheck_, &QCheckBox::toggled, this, &GrabPage::PublishGrabControls);
     connect(proxyCount_, &QLineEdit::textChanged, this, &GrabPage::tasksChanged);
     connect(proxyCheck_, &QCheckBox::toggled, this, &GrabPage::tasksChanged);
-    host_.Attach(
-        this, {[this](const std::string& line) {
-                   // A line may tell of the opening ahead of the tick due at it.
-                   timedStart_->ShowCountdown();
-                   AppendLog(line);
-               },
-               [this](std::int64_t count) { ShowAttemptCount(count); },
-               [this] {
-                   startButton_->setEnabled(true);
-                   timedStart_->EndRun();
-               },
-               [this](std::uint64_t key, const std::string& text) { ShowTaskStatus(key, text); }});
+    host_.Attach(this,
+                 {[this](const std::string& line) {
+                      // A line may tell of the opening ahead of the tick due at it.
+                      timedStart_->ShowCountdown();
+                      AppendLog(line);
+                  },
+                  [this](std::int64_t count) { ShowAttemptCount(count); },
+                  [this] {
+                      startButton_->setEnabled(true);
+                      timedStart_->EndRun();
+                  },
+                  [this](std::uint64_t key, const std::string& text) { ShowTaskStatus(key, text); },
+                  [this](int working, int failed) { ShowProxyCounts(working, failed); }});
     PublishGrabControls();
 }
 
@@ -137,10 +145,14 @@ GrabPage::~GrabPage() {
 }
 
 void GrabPage::AppendLog(const std::string& text) {
+    // The box shows what the file keeps: a look over the user's shoulder or a screenshot gets
+    // no more identity number than the file does.
+    const std::string masked = MaskIdentityNumbers(text);
+    if (keepLogLine_) keepLogLine_(masked);
     // Log lines end in CR LF; the text box wants plain line feeds. Each line carries the time
     // it reached the window, whoever wrote it.
     QString line =
-        QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + QString::fromStdString(text);
+        QTime::currentTime().toString(QStringLiteral("HH:mm:ss ")) + QString::fromStdString(masked);
     line.remove(QLatin1Char('\r'));
     log_->moveCursor(QTextCursor::End);
     log_->insertPlainText(line);
@@ -156,6 +168,10 @@ void GrabPage::ShowAttemptCount(std::int64_t count) {
     // arrive out of order.
     const auto now = std::max(count, engine_.AttemptCount());
     attemptLabel_->setText(QStringLiteral("尝试次数：") + QString::number(now));
+}
+
+void GrabPage::ShowProxyCounts(int working, int failed) {
+    proxyCounts_->setText(QStringLiteral("代理：%1可用/%2失效").arg(working).arg(failed));
 }
 
 void GrabPage::ShowTaskStatus(std::uint64_t key, const std::string& text) {

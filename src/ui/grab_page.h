@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "grab/trip_task.h"
+#include "ui/log_keeping.h"
 #include "ui/saved_state.h"
 
 class QCheckBox;
@@ -37,16 +38,19 @@ class GrabPage final : public QWidget {
 
   public:
     // `today` is the back-train date of every order; `stopWaitMs` how long a stop click holds
-    // the buttons; `client` reads the service's clock for a timed start.
+    // the buttons; `client` reads the service's clock for a timed start; `keepLogLine` gets
+    // every log line as well.
     GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& client, QDate today,
-             int stopWaitMs, QTabWidget* tabs);
+             int stopWaitMs, QTabWidget* tabs, LogLineKeeper keepLogLine = {});
     // Cuts the host off from the page first: workers may still be inside requests.
     ~GrabPage() override;
 
     // A confirmed order setup: a new row for the task.
     void AppendTask(const TripTask& task);
-    // One log line, ending in CR LF.
+    // One log line, ending in CR LF, with identity numbers masked in the box as in the file.
+    // The box keeps the last kLogLines lines.
     void AppendLog(const std::string& text);
+    static constexpr int kLogLines = 5000;
     // A task's order has ended in the service's hands (bought, or to be checked): a timed
     // start's opening has come.
     void NoteOrderOutcome();
@@ -72,12 +76,14 @@ class GrabPage final : public QWidget {
     void OnProxyCheckClicked();
     void ShowAttemptCount(std::int64_t count);
     void ShowTaskStatus(std::uint64_t key, const std::string& text);
+    void ShowProxyCounts(int working, int failed);
     void PublishGrabControls();
 
     GrabEngine& engine_;
     WindowGrabHost& host_;
     const QDate today_;
     const int stopWaitMs_;
+    const LogLineKeeper keepLogLine_;
     std::uint64_t lastTaskKey_ = 0;            // identity of the newest grab-list row
     std::map<std::uint64_t, TripTask> tasks_;  // each row's task, by the row's identity
     QTreeWidget* grabList_ = nullptr;          // 超级列表框2
@@ -89,6 +95,7 @@ class GrabPage final : public QWidget {
     QLineEdit* proxyCount_ = nullptr;          // 编辑框6
     QLabel* attemptLabel_ = nullptr;           // 透明标签20
     TimedStartPanel* timedStart_ = nullptr;    // 定时开抢, in 分组框5
+    QLabel* proxyCounts_ = nullptr;            // 代理计数标签, in 分组框5
 };
 
 }  // namespace railgrab

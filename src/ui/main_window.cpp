@@ -42,7 +42,7 @@ constexpr QSize kStartSize(1107, 542);
 }  // namespace
 
 MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost& host,
-                       UiTimings timings)
+                       UiTimings timings, LogLineKeeper keepLogLine)
     : engine_(engine), host_(host) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Tiellen购票软件 当前版本：V2.0"));
@@ -76,7 +76,8 @@ MainWindow::MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost
     cornerRow->addWidget(notifyButton_);
     tabs_->setCornerWidget(corner, Qt::TopRightCorner);
     queryPage_ = new QueryPage(client, created.date(), tabs_);
-    grabPage_ = new GrabPage(engine, host, client, created.date(), timings.stopWaitMs, tabs_);
+    grabPage_ = new GrabPage(engine, host, client, created.date(), timings.stopWaitMs, tabs_,
+                             std::move(keepLogLine));
     unfinishedPage_ = new UnfinishedOrderPage(client, tabs_);
     new FinishedOrderPage(client, tabs_);                // owned by its tab; nothing to connect
     captcha_ = new CaptchaPanel(client, timings, this);  // lies over the tab control

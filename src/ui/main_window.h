@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "grab/grab_host.h"
+#include "ui/log_keeping.h"
 #include "ui/saved_state.h"
 #include "ui/ui_timings.h"
 #include "ui/window_anchors.h"
@@ -38,8 +39,9 @@ class MainWindow final : public QWidget {
     Q_DISABLE_COPY_MOVE(MainWindow)
 
   public:
+    // `keepLogLine` gets every line of the grab page's log (the program's daily files).
     MainWindow(ServiceClient& client, GrabEngine& engine, WindowGrabHost& host,
-               UiTimings timings = {});
+               UiTimings timings = {}, LogLineKeeper keepLogLine = {});
     // Cuts the engine's reports off: workers may still be inside requests.
     ~MainWindow() override;
 

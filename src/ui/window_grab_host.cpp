@@ -126,4 +126,13 @@ void WindowGrabHost::ShowTaskStatus(std::uint64_t key, const std::string& text) 
     if (sink) Post([sink, key, text] { sink(key, text); });
 }
 
+void WindowGrabHost::ShowProxyCounts(int working, int failed) {
+    std::function<void(int, int)> sink;
+    {
+        const std::lock_guard lock(mutex_);
+        sink = sinks_.showProxyCounts;
+    }
+    if (sink) Post([sink, working, failed] { sink(working, failed); });
+}
+
 }  // namespace railgrab

@@ -24,6 +24,7 @@ class WindowGrabHost : public GrabHost {
         std::function<void(std::int64_t)> showAttemptCount;
         std::function<void()> enableStartButton;
         std::function<void(std::uint64_t, const std::string&)> showTaskStatus;
+        std::function<void(int, int)> showProxyCounts;
     };
 
     // What the main window does with the order outcomes and a lapsed login.
@@ -56,6 +57,7 @@ class WindowGrabHost : public GrabHost {
     void ReportSessionExpired() override;
     void ReportTimedStartLaunched(std::chrono::system_clock::time_point opening) override;
     void ShowTaskStatus(std::uint64_t key, const std::string& text) override;
+    void ShowProxyCounts(int working, int failed) override;
 
   private:
     void Post(std::function<void()> work);

@@ -67,6 +67,7 @@ class SecondStart : public ::testing::Test {
     void SetUp() override {
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
         ::setenv("XDG_CONFIG_HOME", (dir_.Path() + "/config").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (dir_.Path() + "/state").c_str(), 1);  // their log files
         // The programs' sockets go with the test's folder.
         const std::string runtime = dir_.Path() + "/runtime";
         ASSERT_EQ(::mkdir(runtime.c_str(), 0700), 0);

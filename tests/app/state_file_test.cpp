@@ -17,6 +17,7 @@
 
 #include "app/format1_task.h"
 #include "app/state_file.h"
+#include "file_checks.h"
 #include "ui/task_cells.h"
 
 namespace railgrab {
@@ -72,24 +73,9 @@ std::string Valid() {
     return StateToJson(FullState());
 }
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-mode_t ModeOf(const fs::path& path) {
-    struct stat info {};
-    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
-    return info.st_mode & 07777;
-}
-
-std::set<std::string> NamesIn(const fs::path& folder) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
+using test_files::ModeOf;
+using test_files::NamesIn;
+using test_files::ReadAll;
 
 // Sets the process's umask for one test, and puts the old one back.
 class Umask {

@@ -3,7 +3,8 @@
 // ten grab tasks with thirty proxies each, and at the end the program's own exit routine.
 //   exit_child load             closes the window while 300 workers are inside requests
 //   exit_child secrets <folder> logs in through the window, lets the workers run, writes the
-//                               secrets and the log box text into <folder>, then closes
+//                               secrets and the log box text into <folder>, then closes; its
+//                               log also goes to the daily files in $XDG_STATE_HOME
 // Either way the process must end with exit code 0; anything else is a failure.
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "app/daily_log.h"
 #include "app/program.h"
 #include "cookie_values.h"
 #include "grab/grab_engine.h"
@@ -191,7 +193,12 @@ int main(int argc, char** argv) {
     timings.startupTickMs = 100;
     timings.loginPauseMs = 50;
     timings.refreshPauseMs = 50;
-    auto window = std::make_unique<railgrab::MainWindow>(*client, *engine, *host, timings);
+    // With the secrets, the log goes to the daily files as the program's does; the parent test
+    // has pointed the state folder at its own.
+    auto window = std::make_unique<railgrab::MainWindow>(
+        *client, *engine, *host, timings,
+        secrets ? railgrab::KeepInDailyFiles(railgrab::LogFolderPath())
+                : railgrab::LogLineKeeper());
     bool started = false;
     QObject::connect(window.get(), &railgrab::MainWindow::startupFinished,
                      [&started] { started = true; });

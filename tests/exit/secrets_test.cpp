@@ -1,11 +1,13 @@
 // The password and the session cookies never show: not in the log box, not in a message, not
 // in anything the program prints (a crash message included, since a crash prints to the same
-// output). The scripted child logs in through the window with a password of its own making
-// and grabs; it hands the secrets over in a file, never on its output.
+// output), not in the daily log files, which hold no identity number either. The scripted child
+// logs in through the window with a password of its own making and grabs; it hands the secrets over
+// in a file, never on its output.
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -38,6 +40,23 @@ void ExpectNoSecretIn(const std::string& text, const std::string& where,
     }
 }
 
+// Every daily log file under the state folder `stateHome`, one after the other; empty when
+// there is none.
+std::string LogFilesText(const std::string& stateHome) {
+    const std::filesystem::path folder = std::filesystem::path(stateHome) / "railgrab" / "logs";
+    std::string text;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        text += ReadWholeFile(entry.path().string());
+    }
+    return text;
+}
+
+// The passenger of the test scenario, whose number the grab list holds.
+std::string PassengerIdNumber() {
+    return TestScenario().accounts.front().passengers.front().idNo;
+}
+
 bool HoldsASecret(const std::string& text, const std::vector<std::string>& secrets) {
     for (const std::string& secret : secrets) {
         if (text.find(secret) != std::string::npos) return true;
@@ -47,6 +66,8 @@ bool HoldsASecret(const std::string& text, const std::vector<std::string>& secre
 
 TEST(SecretsNeverShown, LogBoxMessagesAndOutputWhileGrabbing) {
     const TempDir dir;
+    // The child keeps its log where the program keeps it, in the state folder.
+    ::setenv("XDG_STATE_HOME", dir.Path().c_str(), 1);
     const std::string output = dir.Path() + "/output.txt";
     ChildEnd end;
     {
@@ -65,6 +86,10 @@ TEST(SecretsNeverShown, LogBoxMessagesAndOutputWhileGrabbing) {
     EXPECT_FALSE(shown.empty()) << "the child wrote no log box text";
     ExpectNoSecretIn(shown, "the log box or a message", secrets);
     ExpectNoSecretIn(printed, "the program's output", secrets);
+    const std::string logged = LogFilesText(dir.Path());
+    EXPECT_NE(logged.find("抢票开始！"), std::string::npos) << "the log file missed lines";
+    ExpectNoSecretIn(logged, "the log files", secrets);
+    EXPECT_EQ(logged.find(PassengerIdNumber()), std::string::npos) << "an identity number logged";
 }
 
 TEST(SecretsNeverShown, OutputOfTheRealProgram) {
@@ -82,6 +107,7 @@ TEST(SecretsNeverShown, OutputOfTheRealProgram) {
     // user runs does not take this start for a second one. Its socket goes with the folder.
     ::setenv("XDG_CONFIG_HOME", dir.Path().c_str(), 1);
     ::setenv("XDG_RUNTIME_DIR", dir.Path().c_str(), 1);
+    ::setenv("XDG_STATE_HOME", dir.Path().c_str(), 1);
     const std::string output = dir.Path() + "/output.txt";
     ChildEnd end;
     {
@@ -100,6 +126,9 @@ TEST(SecretsNeverShown, OutputOfTheRealProgram) {
         if (!event.session.empty()) secrets.push_back(event.session);
     }
     ExpectNoSecretIn(ReadWholeFile(output), "the output of railgrab", secrets);
+    const std::string logged = LogFilesText(dir.Path());
+    EXPECT_NE(logged.find("欢迎使用本软件"), std::string::npos) << "no daily log file";
+    ExpectNoSecretIn(logged, "the log files of railgrab", secrets);
 }
 
 }  // namespace

@@ -89,8 +89,7 @@ TEST_F(GrabEngineTest, FailedQueryShowsItsCauseAndTime) {
         std::string shown;
     };
     const std::vector<Case> cases = {
-        {{"reset", 0, "", 1}, "网络错误"},           {{"busy", 0, "", 1}, "查询过于频繁"},
-        {{"empty", 0, "", 1}, "查询过于频繁"},       {{"message", 0, "用户未登录", 1}, "未登录"},
+        {{"message", 0, "用户未登录", 1}, "未登录"},
         {{"message", 0, "非法请求", 1}, "非法请求"},
     };
     Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));

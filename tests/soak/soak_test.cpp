@@ -1,12 +1,18 @@
 // Soak of the grab engine: ten tasks, each with its direct worker and thirty proxy workers
 // (310 workers, each on its warm connection), poll the simulated service for a bounded time
 // while faults are injected at random (connections reset, stalled, cut short and closed behind
-// an answer among them) and seats come back one task at a time. Passes when nothing crashes,
-// every worker ends after the stop, no task got more than one order, no task asked for another
-// order once the service had taken one, no order step that an attempt sends once reached
-// the service twice for that attempt, and every queue entry without a readable answer ended
-// its task as the unpaid-order list said: a success when it listed the order, polling on when
-// it answered without it, a manual check when it never answered. Prints what it met.
+// an answer among them, addresses banned) and seats come back one task at a time. The service
+// limits queries per address and bans an address above it; one proxy answers garbage from the
+// start and another stops answering during the run; half-way, the service forgets the login of
+// the last task, whose keep-alive checks and order attempts must tell it once. Passes when
+// nothing crashes, every worker ends after the stop, no task got more than one order, every
+// order the service holds has its line in its task's log, no task asked for another order once
+// the service had taken one, no order step that an attempt sends once reached the service twice
+// for that attempt, every queue entry without a readable answer ended its task as the
+// unpaid-order list said (a success when it listed the order, polling on when it answered
+// without it, a manual check when it never answered), no worker queried again through a limited
+// or banned address before its hold-back had passed, and the lapse was told once. Prints what
+// it met.
 //
 // RAILGRAB_SOAK_SECONDS sets the duration (60 by default, 600 for `./run soak`).
 
@@ -33,6 +39,22 @@ using railgrab::testing::RecordingHost;
 
 constexpr int kTasks = 10;
 constexpr int kProxyWorkersPerTask = 30;
+// Its seats come back after its login has lapsed.
+constexpr int kLapsedTask = kTasks - 1;
+constexpr auto kSessionCheckInterval = 5s;
+constexpr char kLapseLine[] = "登录已失效，请重新登录\r\n";
+// Two more proxies than workers: a worker whose proxy is dropped has one to move to.
+constexpr int kProxies = kProxyWorkersPerTask + 2;
+// The service's limit per address, above what ten direct workers (one per task, each with an
+// engine of its own) send together, and the ban after it.
+constexpr int kQueriesPerSecondLimit = 12;
+constexpr int kBanSeconds = 5;
+constexpr const char* kGarbageProxy = "7";
+constexpr const char* kSilentProxy = "13";
+// The shortest hold-back of a source after a busy, empty or banned answer: twice the cycle
+// pause of the program's timings.
+constexpr std::int64_t kShortestHoldBackUs = 2 * 1000 * 1000;
+constexpr std::int64_t kLongestHoldBackUs = 60 * 1000 * 1000;
 
 int SoakSeconds() {
     const char* text = std::getenv("RAILGRAB_SOAK_SECONDS");
@@ -60,7 +82,7 @@ const std::vector<std::string> kFaultPaths = {
 };
 const std::vector<std::string> kFaultKinds = {"latency",  "stall", "reset",     "http500",
                                               "truncate", "close", "malformed", "message",
-                                              "busy",     "empty"};
+                                              "busy",     "empty", "ban"};
 
 // The order steps that one attempt (one order page, named by its REPEAT_SUBMIT_TOKEN) sends
 // once: a second arrival is a request sent again after its connection ended.
@@ -111,6 +133,11 @@ ListSaid WhatTheListSaid(const LookupRun& run) {
     return said("no unfinished order") ? ListSaid::kAbsent : ListSaid::kNothing;
 }
 
+struct HeldBack {
+    int inARow = 0;
+    std::int64_t answeredUs = 0;
+};
+
 struct Tally {
     std::int64_t requests = 0;
     std::int64_t faultyAnswers = 0;
@@ -127,7 +154,39 @@ struct Tally {
     // Per session the run of its latest queue entry; the earlier runs with lookups.
     std::map<std::string, LookupRun> openRuns;
     std::vector<LookupRun> runs;
+    // Per worker (one per session and source address): the answers in a row that held its
+    // source back, and when the last of them was ready.
+    std::map<std::string, HeldBack> heldBack;
+    std::int64_t heldBackAnswers = 0;
+    std::int64_t queriesTooSoon = 0;
 };
+
+// An answer to a grab query that holds its source back: the service's busy or empty answer,
+// the limit per address met, or a ban.
+bool HoldsBack(const std::string& outcome) {
+    return outcome.rfind("limited", 0) == 0 || outcome == "fault busy" ||
+           outcome == "fault empty" || outcome == "fault ban";
+}
+
+// A grab query of a worker whose source was held back must wait out the hold-back: the
+// shortest after the first such answer in a row, twice as long after each further one, up to
+// a minute.
+void CheckHoldBack(Tally& tally, const railsim::Event& query) {
+    const std::string worker = query.session + " " + query.source;
+    HeldBack& held = tally.heldBack[worker];
+    if (held.inARow > 0) {
+        const std::int64_t wait =
+            std::min(kShortestHoldBackUs << std::min(held.inARow - 1, 8), kLongestHoldBackUs);
+        if (query.timeUs - held.answeredUs < wait) ++tally.queriesTooSoon;
+    }
+    if (!HoldsBack(query.outcome)) {
+        held.inARow = 0;
+        return;
+    }
+    ++tally.heldBackAnswers;
+    ++held.inARow;
+    held.answeredUs = query.answeredUs;
+}
 
 void CloseRun(Tally& tally, const std::string& session) {
     const auto open = tally.openRuns.find(session);
@@ -184,6 +243,7 @@ void Count(railgrab::testing::GrabScene& scene, Tally& tally) {
             kOnceEachAttempt.end()) {
             ++tally.stepArrivals[event.path + " " + FormValue(event.body, "REPEAT_SUBMIT_TOKEN")];
         }
+        if (event.path == "/otn/leftTicket/queryZ") CheckHoldBack(tally, event);
         if (event.path == "/otn/leftTicket/submitOrderRequest") {
             tally.submissionsUs[event.session].push_back(event.timeUs);
         }
@@ -220,7 +280,10 @@ int main() {
                 kProxyWorkersPerTask, seconds);
 
     GrabSceneOptions options;
-    options.proxyCount = kProxyWorkersPerTask;
+    options.proxyCount = kProxies;
+    options.queriesPerSecondLimit = kQueriesPerSecondLimit;
+    options.banSeconds = kBanSeconds;
+    options.proxyFaults = {{kGarbageProxy, "garbage"}};
     options.accounts = kTasks;  // one account, and so one session, per task
     options.oneOpenOrderPerAccount = false;
     options.queueSeconds = 1;
@@ -237,7 +300,10 @@ int main() {
         auto host = std::make_shared<RecordingHost>();
         tasks.push_back(railgrab::testing::KeyedTasks({scene.Task(TrainOf(task), {{"M"}, {"O"}})}));
         host->SetProxy(true, std::to_string(kProxyWorkersPerTask));
-        engines.push_back(std::make_unique<railgrab::GrabEngine>(scene.LoggedInClient(task), host));
+        railgrab::GrabTimings timings;
+        timings.sessionCheckInterval = kSessionCheckInterval;
+        engines.push_back(
+            std::make_unique<railgrab::GrabEngine>(scene.LoggedInClient(task), host, timings));
         hosts.push_back(std::move(host));
     }
     scene.Sim().ClearEvents();
@@ -253,11 +319,14 @@ int main() {
     }
     for (std::size_t i = 0; i < engines.size(); ++i) engines[i]->StartGrabbing(tasks[i]);
     std::size_t armed = 0;
+    bool silenced = false;
 
     std::mt19937 random(20261214);
     Tally tally;
     int faultsInjected = 0;
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    const auto lapse = end - std::chrono::seconds(seconds) / 2;
+    bool lapsed = false;
     for (int tick = 1; std::chrono::steady_clock::now() < end; ++tick) {
         std::this_thread::sleep_for(500ms);
         railsim::Fault fault;
@@ -265,10 +334,22 @@ int main() {
         fault.milliseconds = 50 + static_cast<int>(random() % 1500);
         fault.message = "系统忙，请稍后重试";
         fault.count = 1 + static_cast<int>(random() % 5);
+        // A ban is of one address: the machine's own or a proxy's (numbers 1 to kProxies
+        // send from 127.0.0.11 on).
+        if (fault.kind == "ban") {
+            const int source = static_cast<int>(random() % (kProxies + 1));
+            fault.source = source == 0 ? "127.0.0.1" : "127.0.0." + std::to_string(10 + source);
+            fault.milliseconds = 1000 * kBanSeconds;
+        }
         scene.Sim().InjectFault(kFaultPaths[random() % kFaultPaths.size()], fault);
         ++faultsInjected;
-        // The faults of a coming release stay until its task has ordered.
         const auto now = std::chrono::steady_clock::now();
+        // A proxy stops answering a sixth into the run.
+        if (!silenced && now >= started + std::chrono::seconds(seconds) / 6) {
+            scene.Sim().SetProxyFaults({{kGarbageProxy, "garbage"}, {kSilentProxy, "silent"}});
+            silenced = true;
+        }
+        // The faults of a coming release stay until its task has ordered.
         if (tick % 10 == 0 && (armed == 0 || now > releases[armed - 1] + 3s)) {
             scene.Sim().ClearFaults();
         }
@@ -283,6 +364,9 @@ int main() {
             faultsInjected += road == 2 ? 2 : 1;
         }
         if (tick % 4 == 0) Count(scene, tally);
+        if (!lapsed && std::chrono::steady_clock::now() >= lapse) {
+            lapsed = scene.Sim().EndSessions("grabber" + std::to_string(kLapsedTask + 1)) > 0;
+        }
     }
 
     // Stop everything and give the workers inside a request time to come back.
@@ -312,11 +396,34 @@ int main() {
         manualLines += end.manualLines;
     }
     while (!tally.openRuns.empty()) CloseRun(tally, tally.openRuns.begin()->first);
+    const std::vector<std::string> lapsedLog = hosts[kLapsedTask]->Log();
+    const auto lapseLines = std::count(lapsedLog.begin(), lapsedLog.end(), kLapseLine);
     std::map<std::string, int> ordersPerAccount;
     const nlohmann::json orders = scene.Sim().Orders();
     for (const auto& order : orders) ++ordersPerAccount[order.at("account").get<std::string>()];
 
     bool ok = running == 0;
+    int droppedLines = 0;
+    for (const auto& host : hosts) {
+        for (const std::string& line : host->Log()) {
+            droppedLines += line.find("已弃用") != std::string::npos;
+        }
+    }
+    std::printf("answers holding a source back: %lld, proxies dropped: %d\n",
+                static_cast<long long>(tally.heldBackAnswers), droppedLines);
+    if (tally.queriesTooSoon > 0) {
+        std::printf("FAIL: %lld grab queries came before their source's hold-back had passed\n",
+                    static_cast<long long>(tally.queriesTooSoon));
+        ok = false;
+    }
+    for (const auto& order : orders) {
+        const auto end = endOfTrain.find(order.at("train").get<std::string>());
+        if (end != endOfTrain.end() && end->second.successLines + end->second.manualLines == 0) {
+            std::printf("FAIL: order %s has no line in its task's log\n",
+                        order.at("sequenceNo").get<std::string>().c_str());
+            ok = false;
+        }
+    }
     std::printf("requests made: %lld (grab queries %lld)\n", static_cast<long long>(tally.requests),
                 static_cast<long long>(attempts));
     std::printf("faults injected: %d, faulty answers met: %lld\n", faultsInjected,
@@ -370,6 +477,12 @@ int main() {
         "list unanswered %d)\n",
         tally.runs.size(), runsBySaid[ListSaid::kListed], runsBySaid[ListSaid::kAbsent],
         runsBySaid[ListSaid::kNothing]);
+    std::printf("lapsed login told %lld times\n", static_cast<long long>(lapseLines));
+    if (!lapsed || lapseLines != 1) {
+        std::printf("FAIL: the lapsed login (%s) was told %lld times instead of once\n",
+                    lapsed ? "ended" : "never ended", static_cast<long long>(lapseLines));
+        ok = false;
+    }
     if (running != 0) std::printf("FAIL: %d workers still running 60 s after the stop\n", running);
     std::printf("%s\n", ok ? "soak passed" : "soak FAILED");
     return ok ? 0 : 1;

@@ -31,8 +31,15 @@ inline constexpr const char* kManualLine = "请手动查看购票信息!日期�
 // Short pauses keep the tests quick; the program's values are the defaults.
 inline GrabTimings TestTimings() {
     using std::chrono::milliseconds;
-    return {milliseconds(100), milliseconds(100), milliseconds(50), milliseconds(1),
-            milliseconds(50)};
+    // Named, so that a pause added to GrabTimings cannot shift the others.
+    return {.failedQueryPause = milliseconds(100),
+            .cyclePause = milliseconds(100),
+            .orderNumberWait = milliseconds(50),
+            .launchPause = milliseconds(1),
+            .orderLookupPause = milliseconds(50),
+            .longestHoldBack = milliseconds(800),
+            .directQueryGap = milliseconds(100),
+            .proxyRefetchGap = milliseconds(60000)};
 }
 
 inline GrabSceneOptions SceneWith(std::vector<railsim::Train> trains) {

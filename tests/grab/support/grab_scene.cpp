@@ -78,6 +78,9 @@ railsim::Scenario SceneScenario(const GrabSceneOptions& options) {
     scenario.oneOpenOrderPerAccount = options.oneOpenOrderPerAccount;
     scenario.openings = options.openings;
     scenario.clockOffsetMs = options.clockOffsetMs;
+    scenario.queriesPerSecondLimit = options.queriesPerSecondLimit;
+    scenario.banSeconds = options.banSeconds;
+    scenario.proxyFaults = options.proxyFaults;
     return scenario;
 }
 
@@ -268,6 +271,16 @@ void RecordingHost::ShowTaskStatus(std::uint64_t key, const std::string& text) {
         hook = statusHook_;
     }
     if (hook) hook(text);  // outside the lock, on the worker's thread
+}
+
+void RecordingHost::ShowProxyCounts(int working, int failed) {
+    const std::lock_guard lock(mutex_);
+    proxyCounts_.push_back({working, failed});
+}
+
+std::vector<ProxyCounts> RecordingHost::ProxyCountsShown() const {
+    const std::lock_guard lock(mutex_);
+    return proxyCounts_;
 }
 
 void RecordingHost::OnStatusShown(std::function<void(const std::string&)> hook) {

@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -14,6 +15,7 @@
 
 #include "grab/grab_host.h"
 #include "grab/order_context.h"
+#include "grab/proxy_health.h"
 #include "grab/trip_task.h"
 #include "service/service_client.h"
 #include "simulator.h"
@@ -41,6 +43,10 @@ struct GrabSceneOptions {
     bool oneOpenOrderPerAccount = true;
     std::vector<railsim::SaleOpening> openings;
     int clockOffsetMs = 0;  // the service's clock ahead of this machine's
+    // The service's limit per address (queries a second, 0: none) and the ban after it.
+    int queriesPerSecondLimit = 0;
+    int banSeconds = 0;
+    std::map<std::string, std::string> proxyFaults;  // see railsim::Scenario
 };
 
 // A train from 北京南 (VNP) to 上海虹桥 (AOH) with the given tickets left per class.
@@ -134,8 +140,11 @@ class RecordingHost : public GrabHost {
     void ReportPurchase(const PurchaseReport& report) override;
     void ReportSessionExpired() override;
     void ShowTaskStatus(std::uint64_t key, const std::string& text) override;
+    void ShowProxyCounts(int working, int failed) override;
 
     std::vector<std::string> Log() const;
+    // The proxy counts shown, in order.
+    std::vector<ProxyCounts> ProxyCountsShown() const;
     std::vector<PurchaseReport> Purchases() const;
     int SessionExpiries() const;
     // The status texts shown for the row `key`, in order, and every change with its time.
@@ -161,6 +170,7 @@ class RecordingHost : public GrabHost {
     std::vector<PurchaseReport> purchases_;
     int expiries_ = 0;
     std::vector<ShownStatus> statuses_;
+    std::vector<ProxyCounts> proxyCounts_;
 };
 
 // Polls `done` every 10 ms until it holds or `timeout` passes.
