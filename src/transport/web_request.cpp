@@ -277,7 +277,7 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
 
     // 10. Body and method.
-    const std::string body = args.bodyBytes.empty() ? LocalToUtf8(args.body) : args.bodyBytes;
+    const std::string& body = args.bodyBytes.empty() ? args.body : args.bodyBytes;
     ex.mayRepeat = (method == "GET" || method == "HEAD") && body.empty();
     if (method == "GET" && body.empty()) {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);

@@ -178,11 +178,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"\xE5\x8C\x97\x80", "北?"},                 // stray continuation
                       Utf8Case{"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}));  // 4-byte character
 
-TEST(LocalToUtf8, Identity) {
-    EXPECT_EQ(LocalToUtf8(""), "");
-    EXPECT_EQ(LocalToUtf8("北京 a"), "北京 a");
-}
-
 struct BetweenCase {
     std::string text, left, right;
     std::size_t start;
