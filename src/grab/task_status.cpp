@@ -87,7 +87,7 @@ std::string QueryFailureStatus(const StepResult& result, const std::string& time
 }
 
 std::string TimeOfDayNow() {
-    return FormatDateTime(std::nullopt, 1, 3);
+    return FormatDateTime(std::nullopt, DateTimePart::kTimeOfDay);
 }
 
 }  // namespace railgrab

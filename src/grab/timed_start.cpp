@@ -1,12 +1,12 @@
 #include "grab/timed_start.h"
 
+#include "transport/date_time.h"
+
 namespace railgrab {
 
 namespace {
 
 using namespace std::chrono;
-
-constexpr hours kChinaOffset{8};
 
 microseconds QueryLead(const ClockOffset& clock) {
     return clock.setUp + clock.roundTrip / 2;

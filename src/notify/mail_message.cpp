@@ -4,8 +4,9 @@
 
 #include <array>
 #include <cstdio>
-#include <ctime>
 #include <random>
+
+#include "transport/date_time.h"
 
 namespace railgrab {
 namespace {
@@ -16,7 +17,6 @@ constexpr std::size_t kMaxWordLength = 75;
 // The most bytes whose base64 fits in one word: 4 characters per 3 bytes.
 constexpr std::size_t kMaxWordBytes = (kMaxWordLength - kWordFrame) / 4 * 3;
 constexpr std::size_t kBodyLineBytes = 57;  // 76 base64 characters
-constexpr auto kChinaOffset = std::chrono::hours(8);
 
 std::string Base64(std::string_view bytes) {
     std::string out(4 * ((bytes.size() + 2) / 3) + 1, '\0');
@@ -62,18 +62,14 @@ std::string EncodedHeaderValue(std::string_view text) {
 }
 
 std::string MailDate(std::chrono::system_clock::time_point when) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(when + kChinaOffset);
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    static constexpr std::array<const char*, 7> kDays{"Sun", "Mon", "Tue", "Wed",
-                                                      "Thu", "Fri", "Sat"};
-    static constexpr std::array<const char*, 12> kMonths{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const ChinaTime china = ToChinaTime(when);
     std::array<char, 64> text{};
-    std::snprintf(text.data(), text.size(), "%s, %02d %s %04d %02d:%02d:%02d +0800",
-                  kDays[static_cast<std::size_t>(parts.tm_wday)], parts.tm_mday,
-                  kMonths[static_cast<std::size_t>(parts.tm_mon)], parts.tm_year + 1900,
-                  parts.tm_hour, parts.tm_min, parts.tm_sec);
+    std::snprintf(text.data(), text.size(), "%s, %02u %s %04d %02d:%02d:%02d +0800",
+                  WeekdayName(china.weekday), static_cast<unsigned>(china.date.day()),
+                  MonthName(china.date.month()), static_cast<int>(china.date.year()),
+                  static_cast<int>(china.timeOfDay.hours().count()),
+                  static_cast<int>(china.timeOfDay.minutes().count()),
+                  static_cast<int>(china.timeOfDay.seconds().count()));
     return text.data();
 }
 

@@ -1,22 +1,8 @@
 #include "notify/notify_texts.h"
 
-#include <array>
-#include <cstdio>
-#include <ctime>
+#include "transport/date_time.h"
 
 namespace railgrab {
-namespace {
-
-std::string BeijingTime(std::chrono::system_clock::time_point t) {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(t + std::chrono::hours(8));
-    std::tm parts{};
-    gmtime_r(&seconds, &parts);
-    std::array<char, 32> text{};
-    std::strftime(text.data(), text.size(), "%Y-%m-%d %H:%M:%S", &parts);
-    return text.data();
-}
-
-}  // namespace
 
 NotifyMessage PurchaseMessage(const PurchaseFacts& facts) {
     const std::string trip = facts.trainCode + " " + facts.trainDate;
@@ -42,7 +28,7 @@ NotifyMessage LoginLapsedMessage() {
 
 NotifyMessage TimedStartMessage(std::chrono::system_clock::time_point opening) {
     return {NotifyEvent::kTimedStart, "定时开抢已启动",
-            "定时开抢已启动抢票线程，开售时间：" + BeijingTime(opening) + "（北京时间）"};
+            "定时开抢已启动抢票线程，开售时间：" + ChinaDateTimeText(opening) + "（北京时间）"};
 }
 
 NotifyMessage TestMessage() {

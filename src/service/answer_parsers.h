@@ -18,13 +18,6 @@ namespace railgrab {
 using TelecodeIndex = std::unordered_map<std::string, std::size_t>;
 TelecodeIndex BuildTelecodeIndex(const std::vector<StationRecord>& stations);
 
-// Every text between `startMark` and `endMark`, trimmed; an end mark may open the next item.
-// An empty start mark finds nothing (it would never move the search on).
-int TextsBetween(std::string_view text, std::string_view startMark, std::string_view endMark,
-                 std::vector<std::string>& items, bool caseSensitive = false, int maxLength = 0,
-                 std::string_view prefix = {}, std::string_view suffix = {}, bool keepStart = false,
-                 bool keepEnd = false, int startPos = 0);
-
 // The first message of the answer's message list, or empty. Escapes are decoded, so a quote
 // inside the message neither ends it early nor shows as \".
 std::string ServiceMessage(std::string_view answer);

@@ -1,3 +1,4 @@
+#include "service/answer_members.h"
 #include "service/answer_parsers.h"
 #include "service/service_client.h"
 #include "service/service_exchange.h"
@@ -29,7 +30,7 @@ StepResult ServiceClient::Login(const std::string& userName, const std::string& 
         PostForm(settings_, SessionCookies, "/otn/passcodeNew/checkRandCodeAnsyn",
                  "randCode=" + answer + "&rand=sjrand");
     if (!check.answered) return {StepOutcome::kNoAnswer, {}};
-    if (check.body.find("msg\":\"TRUE") == std::string::npos) return {StepOutcome::kBadCaptcha, {}};
+    if (!MemberTextStartsWith(check.body, "msg", "TRUE")) return {StepOutcome::kBadCaptcha, {}};
     // The account and password may hold "&", "+" or non-ASCII characters; encoded, they reach
     // the service unchanged.
     const WebAnswer login = PostForm(settings_, SessionCookies, "/otn/login/loginAysnSuggest",
@@ -37,7 +38,7 @@ StepResult ServiceClient::Login(const std::string& userName, const std::string& 
                                          "&userDTO.password=" + UrlEncode(password, true, true) +
                                          "&randCode=" + answer);
     if (!login.answered) return {StepOutcome::kNoAnswer, {}};
-    if (login.body.find("loginCheck\":\"Y") == std::string::npos) {
+    if (!MemberTextStartsWith(login.body, "loginCheck", "Y")) {
         return StepRefused(ServiceMessage(login.body));
     }
     // This step only collects the login cookie; the login stands whatever it answers, but

@@ -1,3 +1,4 @@
+#include "service/answer_members.h"
 #include "service/answer_parsers.h"
 #include "service/json_text.h"
 #include "service/text_scan.h"
@@ -65,9 +66,7 @@ OrderPageValues ParseOrderPage(std::string_view page) {
 }
 
 StepResult JudgeSubmitOrder(std::string_view answer) {
-    if (answer.find("status\":true") != std::string_view::npos && !HasServiceMessage(answer)) {
-        return StepOk();
-    }
+    if (MemberIs(answer, "status", true) && !HasServiceMessage(answer)) return StepOk();
     return StepRefused(ServiceMessage(answer));
 }
 
@@ -77,10 +76,9 @@ std::string RefusalReason(std::string_view answer) {
 }
 
 StepResult JudgeQueueEntry(std::string_view answer) {
-    if (answer.find("submitStatus\":true") != std::string_view::npos) return StepOk();
-    const bool refused = answer.find("submitStatus\":false") != std::string_view::npos ||
-                         answer.find("status\":false") != std::string_view::npos ||
-                         HasServiceMessage(answer);
+    if (MemberIs(answer, "submitStatus", true)) return StepOk();
+    const bool refused = MemberIs(answer, "submitStatus", false) ||
+                         MemberIs(answer, "status", false) || HasServiceMessage(answer);
     // Only a refusal the service spelled out means that nothing was queued.
     if (!refused) return {StepOutcome::kUnreadable, {}};
     return StepRefused(RefusalReason(answer));

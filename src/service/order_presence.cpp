@@ -1,5 +1,6 @@
 #include "service/order_presence.h"
 
+#include "service/answer_members.h"
 #include "service/answer_parsers.h"
 #include "service/json_text.h"
 #include "transport/text_view.h"
@@ -73,9 +74,8 @@ bool WholeObject(std::string_view answer) {
 OrderPresence ReadOrderPresence(std::string_view answer, const WantedOrder& wanted) {
     if (ListsUnpaid(answer, wanted)) return OrderPresence::kListed;
     if (ShowsQueued(answer, wanted)) return OrderPresence::kQueued;
-    const bool whole = WholeObject(answer) &&
-                       answer.find("\"status\":true") != std::string_view::npos &&
-                       !HasServiceMessage(answer);
+    const bool whole =
+        WholeObject(answer) && MemberIs(answer, "status", true) && !HasServiceMessage(answer);
     return whole ? OrderPresence::kAbsent : OrderPresence::kUnknown;
 }
 

@@ -4,6 +4,7 @@
 #include "service/passenger_strings.h"
 #include "service/service_client.h"
 #include "service/service_exchange.h"
+#include "transport/date_time.h"
 #include "transport/text.h"
 
 namespace railgrab {

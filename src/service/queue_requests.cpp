@@ -1,5 +1,6 @@
 #include <cstdio>
 
+#include "service/answer_members.h"
 #include "service/answer_parsers.h"
 #include "service/service_client.h"
 #include "service/service_exchange.h"
@@ -39,7 +40,7 @@ StepResult ServiceClient::ResultOrderForDcQueue(const std::string& orderSequence
         "orderSequence_no=" + orderSequenceNo + "&_json_att=&REPEAT_SUBMIT_TOKEN=" + token);
     if (!answer.answered) return {StepOutcome::kNoAnswer, {}};
     if (LandedOnLoginPage(answer)) return {StepOutcome::kNotLoggedIn, {}};
-    if (answer.body.find("submitStatus\":true") != std::string::npos) return StepOk();
+    if (MemberIs(answer.body, "submitStatus", true)) return StepOk();
     return StepRefused(ServiceMessage(answer.body));
 }
 

@@ -90,10 +90,6 @@ class ServiceClient {
     StepResult QueryTicketsForGrab(bool student, const std::string& date, std::string& from,
                                    std::string& to, TrainRecord& train,
                                    const std::string& trainCode, bool useProxy, int proxyIndex);
-    int TextsBetween(std::string_view text, std::string_view startMark, std::string_view endMark,
-                     std::vector<std::string>& items, bool caseSensitive = false, int maxLength = 0,
-                     std::string_view prefix = {}, std::string_view suffix = {},
-                     bool keepStart = false, bool keepEnd = false, int startPos = 0) const;
 
     // Order submission: kOk, kRefused with the step's reason, kUnreadable (CheckUser without a
     // verdict, LoadOrderPage without its values, ConfirmSingleForQueue with an answer that is
@@ -134,7 +130,6 @@ class ServiceClient {
     // Queue and result. QueryOrderWaitTime gives the order number, or empty.
     std::string QueryOrderWaitTime(const std::string& tourFlag, const std::string& token);
     StepResult ResultOrderForDcQueue(const std::string& orderSequenceNo, const std::string& token);
-    std::string FormatQueueTrainDate(const std::string& timeValue) const;
     // Whether the unpaid-order list holds `wanted`, asked with the order steps' session: what
     // ReadOrderPresence reads, kUnknown without an answer or on the login page.
     OrderPresence LookForOrder(const WantedOrder& wanted);

@@ -9,8 +9,9 @@
 
 namespace railgrab {
 
-// Calls visit(item) for every item TextsBetween(text, "\"", "\"") with default options would
-// collect, in order, without copying; stops early when visit returns false.
+// Calls visit(item) for every text between two double quotes, trimmed, in order and without
+// copying; stops early when visit returns false. A quote that ends an item also opens the next
+// one, so the "," between two quoted entries is an item of its own; an empty item is skipped.
 template <typename Visit>
 void ForEachQuotedItem(std::string_view text, Visit&& visit) {
     std::size_t pos = 0;

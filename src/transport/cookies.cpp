@@ -38,12 +38,12 @@ std::string CookieName(std::string_view item) {
 }
 
 std::string MergeCookies(std::string& cookies, std::string list) {
-    // 1. Spaces go, wherever they stand.
+    // A cookie text never holds a meaningful space; without them, names compare as they are.
     RemoveSpaces(cookies);
     RemoveSpaces(list);
 
-    // 2-4. New items first (duplicates included), then each old item whose name is not yet
-    // in the result.
+    // What the service just set wins over what was kept: its items first (duplicates
+    // included), then each kept item whose name it did not set.
     std::vector<std::string> result = SplitText(list, ";");
     std::vector<std::string> names;
     names.reserve(result.size());
@@ -55,7 +55,7 @@ std::string MergeCookies(std::string& cookies, std::string list) {
         result.push_back(std::move(item));
     }
 
-    // 5. Join, leaving out deleted items.
+    // A "=deleted" item is how the service drops a cookie: it is never sent back.
     std::string joined;
     for (const auto& item : result) {
         if (IsDeleted(item)) continue;
@@ -64,7 +64,7 @@ std::string MergeCookies(std::string& cookies, std::string list) {
     }
     if (joined.size() >= 2) joined.resize(joined.size() - 2);
 
-    // 6. Keep each item only at its first occurrence.
+    // The service may set one item twice in one answer; it is sent once.
     std::vector<std::string> kept;
     for (auto& item : SplitText(joined, "; ")) {
         if (std::find(kept.begin(), kept.end(), item) == kept.end())
@@ -76,7 +76,6 @@ std::string MergeCookies(std::string& cookies, std::string list) {
         merged += kept[i];
     }
 
-    // 7.
     cookies = merged;
     return merged;
 }

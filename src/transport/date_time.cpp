@@ -1,83 +1,126 @@
 #include "transport/date_time.h"
 
-#include <chrono>
+#include <array>
+#include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <memory>
 #include <mutex>
-#include <string_view>
 
-#include "transport/text_view.h"
+#include "transport/text.h"
 
 namespace railgrab {
 namespace {
 
+using namespace std::chrono;
+
 std::mutex g_clockMutex;
 std::shared_ptr<const std::function<DateTimeValue()>> g_clock;  // empty: the machine clock
 
-bool IsLeap(int y) {
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
-
-int DaysInMonth(int y, int m) {
-    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return m == 2 && IsLeap(y) ? 29 : kDays[m - 1];
-}
-
-bool IsValid(const DateTimeValue& v) {
-    return v.year >= 100 && v.year <= 9999 && v.month >= 1 && v.month <= 12 && v.day >= 1 &&
-           v.day <= DaysInMonth(v.year, v.month) && v.hour >= 0 && v.hour <= 23 && v.minute >= 0 &&
-           v.minute <= 59 && v.second >= 0 && v.second <= 59;
-}
-
-void AppendNumber(std::string& out, int value, int width) {
-    std::string digits = std::to_string(value);
-    if (static_cast<int>(digits.size()) < width) out.append(width - digits.size(), '0');
-    out += digits;
-}
-
-// Formats by a picture: "yyyy", "MM", "dd", "HH"/"hh" (both on the 24-hour clock, the fixed
-// hour convention of this port), "mm", "ss"; every other character is copied.
-std::string FormatPicture(std::string_view picture, const DateTimeValue& v) {
-    std::string out;
-    std::size_t i = 0;
-    while (i < picture.size()) {
-        const std::string_view rest = picture.substr(i);
-        if (rest.substr(0, 4) == "yyyy") {
-            AppendNumber(out, v.year, 4);
-            i += 4;
-        } else if (rest.substr(0, 2) == "MM") {
-            AppendNumber(out, v.month, 2);
-            i += 2;
-        } else if (rest.substr(0, 2) == "dd") {
-            AppendNumber(out, v.day, 2);
-            i += 2;
-        } else if (rest.substr(0, 2) == "HH" || rest.substr(0, 2) == "hh") {
-            AppendNumber(out, v.hour, 2);
-            i += 2;
-        } else if (rest.substr(0, 2) == "mm") {
-            AppendNumber(out, v.minute, 2);
-            i += 2;
-        } else if (rest.substr(0, 2) == "ss") {
-            AppendNumber(out, v.second, 2);
-            i += 2;
-        } else {
-            out.push_back(picture[i]);
-            ++i;
-        }
+// The date of `v`, or nothing when it is no real date in the years 100-9999. The fields are
+// checked before they reach chrono's types, which hold a day or month in a byte.
+std::optional<year_month_day> DateOf(const DateTimeValue& v) {
+    if (v.year < 100 || v.year > 9999 || v.month < 1 || v.month > 12 || v.day < 1 || v.day > 31) {
+        return std::nullopt;
     }
-    return out;
+    const year_month_day date{year(v.year), month(static_cast<unsigned>(v.month)),
+                              day(static_cast<unsigned>(v.day))};
+    return date.ok() ? std::optional(date) : std::nullopt;
 }
 
-struct Pictures {
-    std::string_view date, time, monthDay, hourMinute, minuteSecond;
-};
+bool IsTimeOfDay(const DateTimeValue& v) {
+    return v.hour >= 0 && v.hour <= 23 && v.minute >= 0 && v.minute <= 59 && v.second >= 0 &&
+           v.second <= 59;
+}
 
-constexpr Pictures kPictures[4] = {
-    {"yyyy年MM月dd日 ", "hh时mm分ss秒", "MM月dd日", "hh时mm分", "mm分ss秒"},
-    {"yyyy-MM-dd ", "hh:mm:ss", "MM-dd", "hh:mm", "mm:ss"},
-    {"yyyy/MM/dd ", "hh/mm/ss", "MM/dd", "hh/mm", "mm/ss"},
-    {"yyyyMMdd", "hhmmss", "MMdd", "hhmm", "mmss"},
-};
+// At least four digits.
+std::string YearText(long long yearNumber) {
+    char text[24];
+    std::snprintf(text, sizeof text, "%04lld", yearNumber);
+    return text;
+}
+
+std::string DateText(const year_month_day& date) {
+    char text[32];
+    std::snprintf(text, sizeof text, "-%02u-%02u", static_cast<unsigned>(date.month()),
+                  static_cast<unsigned>(date.day()));
+    return YearText(static_cast<int>(date.year())) + text;
+}
+
+std::string TimeText(const hh_mm_ss<seconds>& clock) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d:%02d:%02d", static_cast<int>(clock.hours().count()),
+                  static_cast<int>(clock.minutes().count()),
+                  static_cast<int>(clock.seconds().count()));
+    return text;
+}
+
+// JavaScript's parseInt(text) with no radix, as a double; NaN when no digit is read.
+double ParseIntLikeJavaScript(std::string_view s) {
+    // Leading white space and line terminators (StrWhiteSpaceChar), ASCII and the UTF-8 forms
+    // of U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000, U+FEFF.
+    std::size_t i = 0;
+    while (i < s.size()) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b == ' ' || (b >= 0x09 && b <= 0x0D)) {
+            ++i;
+            continue;
+        }
+        const std::string_view r = s.substr(i);
+        auto starts = [&](std::string_view p) { return r.substr(0, p.size()) == p; };
+        if (starts("\xC2\xA0")) {
+            i += 2;
+            continue;
+        }
+        if (starts("\xE1\x9A\x80") || starts("\xE2\x80\xA8") || starts("\xE2\x80\xA9") ||
+            starts("\xE2\x80\xAF") || starts("\xE2\x81\x9F") || starts("\xE3\x80\x80") ||
+            starts("\xEF\xBB\xBF")) {
+            i += 3;
+            continue;
+        }
+        if (r.size() >= 3 && b == 0xE2 && static_cast<unsigned char>(r[1]) == 0x80 &&
+            static_cast<unsigned char>(r[2]) >= 0x80 && static_cast<unsigned char>(r[2]) <= 0x8A) {
+            i += 3;
+            continue;
+        }
+        break;
+    }
+    double sign = 1;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
+        if (s[i] == '-') sign = -1;
+        ++i;
+    }
+    int radix = 10;
+    if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
+        radix = 16;
+        i += 2;
+    }
+    double value = 0;
+    bool any = false;
+    for (; i < s.size(); ++i) {
+        const char c = s[i];
+        int d = -1;
+        if (c >= '0' && c <= '9')
+            d = c - '0';
+        else if (radix == 16 && c >= 'a' && c <= 'f')
+            d = c - 'a' + 10;
+        else if (radix == 16 && c >= 'A' && c <= 'F')
+            d = c - 'A' + 10;
+        if (d < 0) break;
+        value = value * radix + d;
+        any = true;
+    }
+    return any ? sign * value : std::nan("");
+}
+
+constexpr std::array<const char*, 7> kWeekdays = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr std::array<const char*, 12> kMonths = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                 "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+
+// The Gregorian calendar repeats every 400 years, 146097 days, a whole number of weeks.
+// chrono's year holds only -32767 to 32767, so a day outside that is read a whole number of
+// cycles away and the cycles are added to its year.
+constexpr long long kCycleDays = 146097;
 
 }  // namespace
 
@@ -95,7 +138,7 @@ DateTimeValue CurrentLocalDateTime() {
         clock = g_clock;
     }
     if (clock) return (*clock)();
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
+    const std::time_t now = system_clock::to_time_t(system_clock::now());
     std::tm tm{};
     localtime_r(&now, &tm);
     DateTimeValue v;
@@ -108,21 +151,72 @@ DateTimeValue CurrentLocalDateTime() {
     return v;
 }
 
-std::string FormatDateTime(std::optional<DateTimeValue> time, int style, int part) {
+std::string FormatDateTime(std::optional<DateTimeValue> time, DateTimePart part) {
     const DateTimeValue value = time ? *time : CurrentLocalDateTime();
-    const Pictures& row = kPictures[(style >= 0 && style <= 3) ? style : 0];
-    std::string_view datePicture = row.date;
-    std::string_view timePicture = row.time;
-    if (part >= 3 && part <= 5) datePicture = {};
-    if (part >= 1 && part <= 2) timePicture = {};
-    if (part == 1) datePicture = TrimBlanks(datePicture);
-    if (part == 2) datePicture = row.monthDay;
-    if (part == 4) timePicture = row.hourMinute;
-    if (part == 5) timePicture = row.minuteSecond;
-    if (!IsValid(value)) return {};
+    const std::optional<year_month_day> date = DateOf(value);
+    if (!date || !IsTimeOfDay(value)) return {};
+    if (part == DateTimePart::kDate) return DateText(*date);
+    return TimeText(
+        hh_mm_ss<seconds>(hours(value.hour) + minutes(value.minute) + seconds(value.second)));
+}
+
+ChinaTime ToChinaTime(system_clock::time_point t) {
+    const auto china = floor<seconds>(t + kChinaOffset);
+    const sys_days dayStart = floor<days>(china);
+    return {year_month_day(dayStart), weekday(dayStart), hh_mm_ss<seconds>(china - dayStart)};
+}
+
+std::string ChinaDateTimeText(system_clock::time_point t) {
+    const ChinaTime china = ToChinaTime(t);
+    return DateText(china.date) + " " + TimeText(china.timeOfDay);
+}
+
+const char* WeekdayName(weekday day) {
+    return day.ok() ? kWeekdays[day.c_encoding()] : "";
+}
+
+const char* MonthName(month m) {
+    return m.ok() ? kMonths[static_cast<unsigned>(m) - 1] : "";
+}
+
+// The service's order page makes this text in the browser: the time value through parseInt
+// and a Date's text, in China time here (a fixed offset, not the machine's zone), its spaces
+// as "+" and the zone's name after it. Values a browser's Date cannot hold (|ms| > 8.64e15)
+// give the empty text, as does any instant before the year 1: a browser writes such years
+// with an era, a text the service does not take. Years from 1 to 9999 are written with four
+// digits, later years with all their digits.
+std::string FormatQueueTrainDate(std::string_view timeValue) {
+    const double parsed = ParseIntLikeJavaScript(timeValue);
+    if (std::isnan(parsed) || std::fabs(parsed) > 8.64e15) return {};
+    const milliseconds china =
+        milliseconds(static_cast<long long>(std::trunc(parsed))) + kChinaOffset;
+    const sys_days dayStart = floor<days>(sys_time<milliseconds>(china));
+    const long long dayNumber = dayStart.time_since_epoch().count();
+    const long long cycles =
+        (dayNumber >= 0 ? dayNumber : dayNumber - (kCycleDays - 1)) / kCycleDays;
+    const year_month_day date(dayStart - days(cycles * kCycleDays));
+    const long long yearNumber = static_cast<int>(date.year()) + cycles * 400;
+    if (yearNumber < 1) return {};
+    const weekday dayOfWeek(dayStart);
+    const hh_mm_ss<seconds> clock(floor<seconds>(china - dayStart.time_since_epoch()));
+
+    const std::string text = std::string(WeekdayName(dayOfWeek)) + " " + MonthName(date.month()) +
+                             " " + std::to_string(static_cast<unsigned>(date.day())) + " " +
+                             YearText(yearNumber) + " " + TimeText(clock) + " GMT+0800";
+    const std::string encoded = UrlEncode(text, true, true);
     std::string result;
-    if (datePicture.size() >= 3) result += FormatPicture(datePicture, value);
-    if (timePicture.size() >= 3) result += FormatPicture(timePicture, value);
+    for (std::size_t i = 0; i < encoded.size();) {
+        if (encoded.compare(i, 3, "%20") == 0) {
+            result.push_back('+');
+            i += 3;
+        } else {
+            result.push_back(encoded[i]);
+            ++i;
+        }
+    }
+    result +=
+        "+(%C3%A4%C2%B8%C2%AD%C3%A5%C2%9B%C2%BD%C3%A6%C2%A0%C2%87%C3%A5%C2%87%C2%86%C3%A6%C2%97%C2%"
+        "B6%C3%A9%C2%97%C2%B4)";
     return result;
 }
 

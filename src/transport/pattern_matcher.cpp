@@ -3,11 +3,8 @@
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
 
-#include <cmath>
 #include <cstdint>
 #include <memory>
-
-#include "transport/text.h"
 
 namespace railgrab {
 namespace {
@@ -125,133 +122,6 @@ std::string PatternMatcher::SubMatchText(int i, int j) const {
     const auto& groups = matches_[static_cast<std::size_t>(i - 1)].groups;
     if (j < 1 || j > static_cast<int>(groups.size())) return {};
     return groups[static_cast<std::size_t>(j - 1)];
-}
-
-namespace {
-
-// JavaScript's parseInt(text) with no radix, as a double; NaN when no digit is read.
-double ParseIntLikeJavaScript(std::string_view s) {
-    // Leading white space and line terminators (StrWhiteSpaceChar), ASCII and the UTF-8 forms
-    // of U+00A0, U+1680, U+2000-U+200A, U+2028, U+2029, U+202F, U+205F, U+3000, U+FEFF.
-    std::size_t i = 0;
-    while (i < s.size()) {
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b == ' ' || (b >= 0x09 && b <= 0x0D)) {
-            ++i;
-            continue;
-        }
-        const std::string_view r = s.substr(i);
-        auto starts = [&](std::string_view p) { return r.substr(0, p.size()) == p; };
-        if (starts("\xC2\xA0")) {
-            i += 2;
-            continue;
-        }
-        if (starts("\xE1\x9A\x80") || starts("\xE2\x80\xA8") || starts("\xE2\x80\xA9") ||
-            starts("\xE2\x80\xAF") || starts("\xE2\x81\x9F") || starts("\xE3\x80\x80") ||
-            starts("\xEF\xBB\xBF")) {
-            i += 3;
-            continue;
-        }
-        if (r.size() >= 3 && b == 0xE2 && static_cast<unsigned char>(r[1]) == 0x80 &&
-            static_cast<unsigned char>(r[2]) >= 0x80 && static_cast<unsigned char>(r[2]) <= 0x8A) {
-            i += 3;
-            continue;
-        }
-        break;
-    }
-    double sign = 1;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-')) {
-        if (s[i] == '-') sign = -1;
-        ++i;
-    }
-    int radix = 10;
-    if (i + 1 < s.size() && s[i] == '0' && (s[i + 1] == 'x' || s[i + 1] == 'X')) {
-        radix = 16;
-        i += 2;
-    }
-    double value = 0;
-    bool any = false;
-    for (; i < s.size(); ++i) {
-        const char c = s[i];
-        int d = -1;
-        if (c >= '0' && c <= '9')
-            d = c - '0';
-        else if (radix == 16 && c >= 'a' && c <= 'f')
-            d = c - 'a' + 10;
-        else if (radix == 16 && c >= 'A' && c <= 'F')
-            d = c - 'A' + 10;
-        if (d < 0) break;
-        value = value * radix + d;
-        any = true;
-    }
-    return any ? sign * value : std::nan("");
-}
-
-constexpr const char* kWeekdays[] = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
-constexpr const char* kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-
-std::string TwoDigits(long long v) {
-    std::string s = std::to_string(v);
-    return s.size() < 2 ? "0" + s : s;
-}
-
-}  // namespace
-
-// Computes what the original script (parseInt, new Date(..).toString()) and the re-assembly of
-// its parts give, without a script engine: the instant broken down in UTC+8 (a fixed offset,
-// not the machine's zone). Values JavaScript's Date cannot hold (|ms| > 8.64e15) give the
-// empty text, as does any instant before the year 1: the script engine writes such years with
-// a "B.C." part, so its text has more than six parts. Years from 1 to 9999 are written with
-// four digits, later years with all their digits.
-std::string FormatQueueTrainDate(std::string_view timeValue) {
-    const double parsed = ParseIntLikeJavaScript(timeValue);
-    if (std::isnan(parsed) || std::fabs(parsed) > 8.64e15) return {};
-    const long long ms = static_cast<long long>(std::trunc(parsed)) + 8LL * 3600 * 1000;
-    constexpr long long kDayMs = 86400000LL;
-    long long days = ms / kDayMs;
-    long long msOfDay = ms % kDayMs;
-    if (msOfDay < 0) {
-        msOfDay += kDayMs;
-        --days;
-    }
-    // Civil date from days since 1970-01-01 (H. Hinnant's algorithm).
-    const long long z = days + 719468;
-    const long long era = (z >= 0 ? z : z - 146096) / 146097;
-    const long long doe = z - era * 146097;
-    const long long yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    long long year = yoe + era * 400;
-    const long long doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    const long long mp = (5 * doy + 2) / 153;
-    const long long day = doy - (153 * mp + 2) / 5 + 1;
-    const long long month = mp < 10 ? mp + 3 : mp - 9;
-    if (month <= 2) ++year;
-    if (year < 1) return {};
-    long long weekday = (days + 4) % 7;  // 1970-01-01 was a Thursday
-    if (weekday < 0) weekday += 7;
-    const long long seconds = msOfDay / 1000;
-
-    std::string yearText = std::to_string(year);
-    if (yearText.size() < 4) yearText.insert(0, 4 - yearText.size(), '0');
-    std::string text = std::string(kWeekdays[weekday]) + " " + kMonths[month - 1] + " " +
-                       std::to_string(day) + " " + yearText + " " + TwoDigits(seconds / 3600) +
-                       ":" + TwoDigits(seconds / 60 % 60) + ":" + TwoDigits(seconds % 60) +
-                       " GMT+0800";
-    std::string encoded = UrlEncode(text, true, true);
-    std::string result;
-    for (std::size_t i = 0; i < encoded.size();) {
-        if (encoded.compare(i, 3, "%20") == 0) {
-            result.push_back('+');
-            i += 3;
-        } else {
-            result.push_back(encoded[i]);
-            ++i;
-        }
-    }
-    result +=
-        "+(%C3%A4%C2%B8%C2%AD%C3%A5%C2%9B%C2%BD%C3%A6%C2%A0%C2%87%C3%A5%C2%87%C2%86%C3%A6%C2%97%C2%"
-        "B6%C3%A9%C2%97%C2%B4)";
-    return result;
 }
 
 }  // namespace railgrab

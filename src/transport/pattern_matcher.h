@@ -29,9 +29,4 @@ class PatternMatcher {
     bool limitReached_ = false;
 };
 
-// The train_date text of the queue-count request for a time value in milliseconds since
-// 1970 (its leading integer): date and time in China time (UTC+8), percent-encoded, with the
-// fixed zone suffix. Empty when the value is not a number.
-std::string FormatQueueTrainDate(std::string_view timeValue);
-
 }  // namespace railgrab

@@ -50,13 +50,9 @@ std::string Utf8ToLocal(std::string_view bytes) {
     return out;
 }
 
-std::string LocalToUtf8(std::string_view text) {
-    return std::string(text);
-}
-
 std::string UrlEncode(std::string_view text, bool keepUnreserved, bool utf8) {
     if (text.empty()) return {};
-    const std::string bytes = utf8 ? LocalToUtf8(text) : Utf8ToGbk(text);
+    const std::string bytes = utf8 ? std::string(text) : Utf8ToGbk(text);
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(bytes.size() * 3);

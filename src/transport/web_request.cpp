@@ -198,8 +198,8 @@ std::string CookieListFromHeaderLines(const std::vector<std::string>& lines) {
 
 WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& config) {
     GlobalInitOnce();
-    const std::string method = MethodOf(args);  // 1.
-    // 2. The thread's kept connection, or a fresh one.
+    const std::string method = MethodOf(args);
+    // The thread's kept connection, or a fresh one: a grab worker polls on one connection.
     ExtraTrust& trust = ExtraTrustFor(config.caFile);
     const ExchangeHandle handle(!config.freshConnections, trust);
     CURL* h = handle.Get();
@@ -209,12 +209,12 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
     ex.handle = h;
 
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_URL, args.url.c_str());  // 4.
+    curl_easy_setopt(h, CURLOPT_URL, args.url.c_str());
     curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
 
-    // 3. Proxy: an explicit empty proxy also keeps curl from taking one from the environment.
+    // Proxy: an explicit empty proxy also keeps curl from taking one from the environment.
     std::string proxy;
     if (!args.proxy.empty()) {
         proxy = args.proxy.find("://") == std::string::npos ? "http://" + args.proxy : args.proxy;
@@ -223,7 +223,7 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
     }
     curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
 
-    // 5. Time-outs: connection (name resolution, TCP, proxy tunnel, TLS), stalls and the whole
+    // Time-outs: connection (name resolution, TCP, proxy tunnel, TLS), stalls and the whole
     // exchange; and the size of the answer, refused at once when its length is announced.
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(config.connectTimeout.count()));
@@ -235,7 +235,7 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
     curl_easy_setopt(h, CURLOPT_XFERINFODATA, &ex);
     curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
-    // 6. Redirects.
+    // Redirects: the service answers some pages with one.
     if (!args.noRedirect) {
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
@@ -244,7 +244,8 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
     // Certificates: always verified, against the system store plus the extra CA file.
     UseTransportTrust(h, config, trust);
 
-    // 7.-9. Headers: the Cookie header first, then the caller's lines in order.
+    // Headers: the Cookie header first, then the caller's lines in order, as a browser sends
+    // them.
     const std::string& headerText =
         args.headers.empty() ? std::string(kDefaultHeaders) : args.headers;
     std::unique_ptr<curl_slist, SlistDeleter> headerList;
@@ -276,8 +277,8 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
     add("Expect:");  // no 100-continue round trip before a large body
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());
 
-    // 10. Body and method.
-    const std::string body = args.bodyBytes.empty() ? LocalToUtf8(args.body) : args.bodyBytes;
+    // Body and method: a GET or HEAD without a body may go out again on a fresh connection.
+    const std::string& body = args.bodyBytes.empty() ? args.body : args.bodyBytes;
     ex.mayRepeat = (method == "GET" || method == "HEAD") && body.empty();
     if (method == "GET" && body.empty()) {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
@@ -297,7 +298,7 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
 
     const CURLcode rc = curl_easy_perform(h);
 
-    // 11.-13. Body, status and cookie list; a failed exchange gives none of them.
+    // Body, status and cookie list; a failed exchange gives none of them.
     WebAnswer answer;
     std::string list;
     if (rc == CURLE_OK) {
@@ -318,9 +319,10 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
     } else {
         answer.error = rc == CURLE_FILESIZE_EXCEEDED ? kTooLarge : curl_easy_strerror(rc);
     }
-    // 14. The merge runs whenever the request object exists.
+    // The merge runs also without an answer (with an empty list), so that the cookie text is
+    // written back the same way after every request.
     if (args.cookies) args.cookies->Merge(std::move(list));
-    return answer;  // 15. The handle and header list are released here.
+    return answer;
 }
 
 std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config) {

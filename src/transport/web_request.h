@@ -74,10 +74,10 @@ struct WebAnswer {
 // when the body passes kMaxAnswerBytes.
 // The response's Set-Cookie items are merged into `args.cookies` whenever the request was
 // made, also without an answer (with an empty list).
-// Choices of this port: HTTP/1.1 only; up to 10 redirects in a row are followed (more fail the
-// exchange), and only the final response's header lines are read for cookies; no compression
-// is asked for (no Accept-Encoding); no User-Agent unless the header text names one; curl's
-// own "Accept: */*" is sent, "Expect: 100-continue" is not; an environment proxy is never
+// How railgrab talks to the service: HTTP/1.1 only; up to 10 redirects in a row are followed (more
+// fail the exchange), and only the final response's header lines are read for cookies; no
+// compression is asked for (no Accept-Encoding); no User-Agent unless the header text names one;
+// curl's own "Accept: */*" is sent, "Expect: 100-continue" is not; an environment proxy is never
 // used; CR and LF inside header lines are dropped; an extra CA file that cannot be read adds
 // nothing (the system store still applies). Thread-safe; the cookie lock is held only to read
 // the text and to merge, never during the exchange.
@@ -86,7 +86,7 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
 // SendWebRequest's body alone, for callers to whom no answer and an empty body are alike.
 std::string WebRequest(const WebRequestArgs& args, const TransportConfig& config);
 
-// Steps 12 and 13 of the request: from the response's header lines (without CR LF), the
+// The cookie list an answer hands out: from the response's header lines (without CR LF), the
 // name=value part of every line that contains "Set-Cookie", trimmed, joined by "; ".
 std::string CookieListFromHeaderLines(const std::vector<std::string>& lines);
 

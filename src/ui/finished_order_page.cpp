@@ -25,7 +25,7 @@ std::string DateText(const QDate& date) {
     value.year = date.year();
     value.month = date.month();
     value.day = date.day();
-    return FormatDateTime(value, 1, 1);
+    return FormatDateTime(value, DateTimePart::kDate);
 }
 
 }  // namespace

@@ -14,11 +14,11 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 
 #include "grab/grab_engine.h"
 #include "grab/identity_masking.h"
 #include "grab/timed_start.h"
+#include "transport/date_time.h"
 #include "ui/key_action.h"
 #include "ui/message_box.h"
 #include "ui/task_cells.h"
@@ -39,21 +39,6 @@ constexpr int kStatusColumn = 8;  // 状态
 
 std::uint64_t TaskKeyOf(const QTreeWidgetItem* item) {
     return item->data(0, kTaskKeyRole).toULongLong();
-}
-
-// "2026-12-16 08:00:00" of a moment on the service's clock, China time.
-std::string ChinaDateTime(std::chrono::system_clock::time_point t) {
-    const auto china = std::chrono::floor<std::chrono::seconds>(t + std::chrono::hours(8));
-    const auto day = std::chrono::floor<std::chrono::days>(china);
-    const std::chrono::year_month_day date(day);
-    const std::chrono::hh_mm_ss clock(china - day);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", static_cast<int>(date.year()),
-                  static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
-                  static_cast<int>(clock.hours().count()),
-                  static_cast<int>(clock.minutes().count()),
-                  static_cast<int>(clock.seconds().count()));
-    return text;
 }
 
 }  // namespace
@@ -282,7 +267,7 @@ void GrabPage::OnStartClicked() {
     }
     startButton_->setEnabled(false);
     timedStart_->Arm(plan->opening);
-    AppendLog("定时开抢：将于服务器时间 " + ChinaDateTime(plan->opening) + " 开抢，提前" +
+    AppendLog("定时开抢：将于服务器时间 " + ChinaDateTimeText(plan->opening) + " 开抢，提前" +
               std::to_string(kTimedStartLead.count()) + "秒启动抢票线程\r\n");
     engine_.StartGrabbingAt(plan->opening, plan->clock, TasksToGrab());
 }

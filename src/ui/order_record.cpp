@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "transport/date_time.h"
 #include "transport/text.h"
 
 namespace railgrab {
@@ -64,7 +65,7 @@ std::optional<std::chrono::system_clock::time_point> ReadChinaTime(const std::st
         return std::nullopt;
     }
     using namespace std::chrono;
-    return sys_days(date) + hours(hour) + minutes(minute) + seconds(second) - hours(8);
+    return sys_days(date) + hours(hour) + minutes(minute) + seconds(second) - kChinaOffset;
 }
 
 long long SecondsLeft(const std::string& deadline, std::chrono::system_clock::time_point now) {

@@ -83,7 +83,7 @@ std::string QueryPage::TravelDateText() const {
     value.year = date.year();
     value.month = date.month();
     value.day = date.day();
-    return FormatDateTime(value, 1, 1);
+    return FormatDateTime(value, DateTimePart::kDate);
 }
 
 void QueryPage::OnQueryClicked() {

@@ -8,6 +8,7 @@
 
 #include "service/answer_parsers.h"
 #include "service/station_table.h"
+#include "service/text_scan.h"
 #include "transport/text.h"
 
 namespace {
@@ -62,15 +63,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!result.Ok()) __builtin_trap();
     const std::string list = answer.substr(start + kStart.size(), end - start - kStart.size());
-    std::vector<std::string> items;
-    railgrab::TextsBetween(list, "\"", "\"", items);
     std::size_t record = 0;
-    for (const std::string& item : items) {
+    railgrab::ForEachQuotedItem(list, [&](std::string_view item) {
         const std::vector<std::string_view> fields = Fields(item);
-        if (fields.size() < 33) continue;
+        if (fields.size() < 33) return true;
         if (record >= trains.size() || !SameAsEntry(trains[record], fields)) __builtin_trap();
         ++record;
-    }
+        return true;
+    });
     if (record != trains.size()) __builtin_trap();
     return 0;
 }

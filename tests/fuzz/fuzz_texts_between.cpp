@@ -1,28 +1,37 @@
-// The general extractor with every option. Input: one byte of switches, one of maximum length,
-// one of start position, then start mark, end mark, prefix, suffix and text separated by 0x01.
+// The answer parsers' walk over quoted items. Input: one byte giving after how many items the
+// walk is told to stop, then the text. Every item is a trimmed, non-empty text without a
+// quote, found in the text after the previous one, and the walk stops when told to.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-#include <vector>
 
-#include "service/answer_parsers.h"
+#include "service/text_scan.h"
+#include "transport/text_view.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 3) return 0;
-    const std::uint8_t switches = data[0];
-    const int maxLength = data[1] % 32;
-    const int startPos = static_cast<int>(data[2]) - 16;
-    std::string_view rest(reinterpret_cast<const char*>(data + 3), size - 3);
-    std::string_view parts[5];
-    for (int i = 0; i < 4; ++i) {
-        const std::size_t sep = rest.find('\x01');
-        if (sep == std::string_view::npos) break;
-        parts[i] = rest.substr(0, sep);
-        rest.remove_prefix(sep + 1);
-    }
-    parts[4] = rest;
-    std::vector<std::string> items;
-    railgrab::TextsBetween(parts[4], parts[0], parts[1], items, switches & 1, maxLength, parts[2],
-                           parts[3], switches & 2, switches & 4, startPos);
+    if (size < 1) return 0;
+    const std::size_t stopAfter = data[0] % 16 + 1u;
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const auto all = [&] {
+        std::size_t count = 0;
+        railgrab::ForEachQuotedItem(text, [&](std::string_view) {
+            ++count;
+            return true;
+        });
+        return count;
+    }();
+    std::size_t visited = 0;
+    const char* after = text.data();
+    railgrab::ForEachQuotedItem(text, [&](std::string_view item) {
+        if (item.empty() || item.find('"') != std::string_view::npos) __builtin_trap();
+        if (railgrab::TrimBlanks(item) != item) __builtin_trap();
+        if (item.data() < after || item.data() + item.size() > text.data() + text.size()) {
+            __builtin_trap();
+        }
+        after = item.data() + item.size();
+        ++visited;
+        return visited < stopAfter;
+    });
+    if (visited != (all < stopAfter ? all : stopAfter)) __builtin_trap();
     return 0;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "service/service_client.h"
+#include "service/text_scan.h"
 #include "train_entries.h"
 
 namespace railgrab {
@@ -33,7 +34,12 @@ TEST_F(TrainAnswerTest, ThreeEntriesGiveThreeRecordsInAnswerOrder) {
     // The extractor sees the "," between the entries as items of their own.
     std::vector<std::string> items;
     const std::size_t list = answer.find("result\":[") + 9;
-    EXPECT_EQ(5, TextsBetween(answer.substr(list, answer.find("]}") - list), "\"", "\"", items));
+    ForEachQuotedItem(std::string_view(answer).substr(list, answer.find("]}") - list),
+                      [&](std::string_view item) {
+                          items.emplace_back(item);
+                          return true;
+                      });
+    EXPECT_EQ(5u, items.size());
     EXPECT_EQ(",", items[1]);
     EXPECT_EQ(",", items[3]);
 
@@ -162,30 +168,6 @@ TEST(GrabTrain, MessageAnswerLeavesTheRecord) {
                              message));
     EXPECT_EQ("网络可能存在问题，请您重试一下！", message);
     EXPECT_EQ("kept", train.TrainNo);
-}
-
-TEST(TextsBetween, QuotedItemsWithAnEmptyOne) {
-    std::vector<std::string> items{"stale"};
-    EXPECT_EQ(4, TextsBetween(R"("a","","b")", "\"", "\"", items));
-    EXPECT_EQ((std::vector<std::string>{"a", ",", ",", "b"}), items);
-}
-
-TEST(TextsBetween, Options) {
-    std::vector<std::string> items;
-    // Marks compare without case unless asked; items are trimmed of both kinds of space.
-    EXPECT_EQ(2, TextsBetween("<B> x </b><b>\xE3\x80\x80y</B>", "<b>", "</b>", items));
-    EXPECT_EQ((std::vector<std::string>{"x", "y"}), items);
-    EXPECT_EQ(1, TextsBetween("<B> x </b><b>y</b>", "<b>", "</b>", items, true));
-    EXPECT_EQ((std::vector<std::string>{"y"}), items);
-    EXPECT_EQ(2, TextsBetween("[a][bb]", "[", "]", items, false, 0, "<", ">", true, true));
-    EXPECT_EQ((std::vector<std::string>{"[<a>]", "[<bb>]"}), items);
-    EXPECT_EQ(1, TextsBetween("[a][bb]", "[", "]", items, false, 2));
-    EXPECT_EQ((std::vector<std::string>{"a"}), items);
-    EXPECT_EQ(1, TextsBetween("[a][bb]", "[", "]", items, false, 0, {}, {}, false, false, 1));
-    EXPECT_EQ((std::vector<std::string>{"bb"}), items);
-    // An empty start mark could never move on; it finds nothing.
-    EXPECT_EQ(0, TextsBetween("abc", "", "c", items));
-    EXPECT_EQ(0, TextsBetween("abc", "a", "", items));
 }
 
 // The service's passenger answer shape: keys in its order, all on one line.

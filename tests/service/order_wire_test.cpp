@@ -5,7 +5,7 @@
 #include <functional>
 #include <thread>
 
-#include "transport/pattern_matcher.h"
+#include "transport/date_time.h"
 #include "transport/text.h"
 #include "wire_support.h"
 

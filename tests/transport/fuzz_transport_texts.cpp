@@ -114,11 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                    date.compare(date.size() - kTail.size(), kTail.size(), kTail) == 0));
             break;
         }
-        case 7: {  // FormatDateTime with any fields, style and part
+        case 7: {  // FormatDateTime with any fields and part
             if (rest.size() < 8) break;
             auto at = [&](int i) { return static_cast<int8_t>(rest[static_cast<std::size_t>(i)]); };
             DateTimeValue v{at(0) * 100 + at(1), at(2), at(3), at(4), at(5), at(6)};
-            const std::string text = FormatDateTime(v, at(7) % 6, at(7) / 16);
+            const std::string text =
+                FormatDateTime(v, at(7) % 2 == 0 ? DateTimePart::kDate : DateTimePart::kTimeOfDay);
             if (v.year < 100) Check(text.empty());
             break;
         }

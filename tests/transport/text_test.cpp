@@ -178,11 +178,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Utf8Case{"\xE5\x8C\x97\x80", "北?"},                 // stray continuation
                       Utf8Case{"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"}));  // 4-byte character
 
-TEST(LocalToUtf8, Identity) {
-    EXPECT_EQ(LocalToUtf8(""), "");
-    EXPECT_EQ(LocalToUtf8("北京 a"), "北京 a");
-}
-
 struct BetweenCase {
     std::string text, left, right;
     std::size_t start;
@@ -390,7 +385,7 @@ INSTANTIATE_TEST_SUITE_P(
 // ---------------------------------------------------------------- FormatDateTime
 
 struct DateCase {
-    int style, part;
+    DateTimePart part;
     std::string result;
 };
 
@@ -398,45 +393,38 @@ class FormatDateTimeTable : public ::testing::TestWithParam<DateCase> {};
 
 TEST_P(FormatDateTimeTable, FormatsFifthOfJanuary2019) {
     const DateTimeValue v{2019, 1, 5, 13, 45, 10};
-    EXPECT_EQ(FormatDateTime(v, GetParam().style, GetParam().part), GetParam().result)
-        << "style " << GetParam().style << " part " << GetParam().part;
+    EXPECT_EQ(FormatDateTime(v, GetParam().part), GetParam().result);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, FormatDateTimeTable,
-    ::testing::Values(
-        DateCase{0, 0, "2019年01月05日 13时45分10秒"}, DateCase{0, 1, "2019年01月05日"},
-        DateCase{0, 2, "01月05日"}, DateCase{0, 3, "13时45分10秒"}, DateCase{0, 4, "13时45分"},
-        DateCase{0, 5, "45分10秒"}, DateCase{1, 0, "2019-01-05 13:45:10"},
-        DateCase{1, 1, "2019-01-05"}, DateCase{1, 2, "01-05"}, DateCase{1, 3, "13:45:10"},
-        DateCase{1, 4, "13:45"}, DateCase{1, 5, "45:10"}, DateCase{2, 0, "2019/01/05 13/45/10"},
-        DateCase{2, 1, "2019/01/05"}, DateCase{2, 2, "01/05"}, DateCase{2, 3, "13/45/10"},
-        DateCase{2, 4, "13/45"}, DateCase{2, 5, "45/10"}, DateCase{3, 0, "20190105134510"},
-        DateCase{3, 1, "20190105"}, DateCase{3, 2, "0105"}, DateCase{3, 3, "134510"},
-        DateCase{3, 4, "1345"}, DateCase{3, 5, "4510"},
-        // Fallbacks.
-        DateCase{9, 1, "2019年01月05日"}, DateCase{-1, 1, "2019年01月05日"},
-        DateCase{1, 6, "2019-01-05 13:45:10"}, DateCase{1, -1, "2019-01-05 13:45:10"}));
+INSTANTIATE_TEST_SUITE_P(Cases, FormatDateTimeTable,
+                         ::testing::Values(DateCase{DateTimePart::kDate, "2019-01-05"},
+                                           DateCase{DateTimePart::kTimeOfDay, "13:45:10"}));
 
 TEST(FormatDateTime, YearRangeAndInvalidFields) {
-    EXPECT_EQ(FormatDateTime(DateTimeValue{100, 1, 1, 0, 0, 0}, 1, 1), "0100-01-01");
-    EXPECT_EQ(FormatDateTime(DateTimeValue{9999, 12, 31, 23, 59, 59}, 1, 0), "9999-12-31 23:59:59");
-    EXPECT_EQ(FormatDateTime(DateTimeValue{99, 12, 31, 0, 0, 0}, 1, 1), "");
-    EXPECT_EQ(FormatDateTime(DateTimeValue{10000, 1, 1, 0, 0, 0}, 1, 1), "");
-    EXPECT_EQ(FormatDateTime(DateTimeValue{2019, 2, 29, 0, 0, 0}, 1, 1), "");
-    EXPECT_EQ(FormatDateTime(DateTimeValue{2020, 2, 29, 0, 0, 0}, 1, 1), "2020-02-29");
-    EXPECT_EQ(FormatDateTime(DateTimeValue{2019, 13, 1, 0, 0, 0}, 1, 1), "");
-    EXPECT_EQ(FormatDateTime(DateTimeValue{2019, 1, 1, 24, 0, 0}, 1, 3), "");
+    EXPECT_EQ(FormatDateTime(DateTimeValue{100, 1, 1, 0, 0, 0}, DateTimePart::kDate), "0100-01-01");
+    EXPECT_EQ(FormatDateTime(DateTimeValue{9999, 12, 31, 23, 59, 59}, DateTimePart::kDate),
+              "9999-12-31");
+    EXPECT_EQ(FormatDateTime(DateTimeValue{9999, 12, 31, 23, 59, 59}, DateTimePart::kTimeOfDay),
+              "23:59:59");
+    EXPECT_EQ(FormatDateTime(DateTimeValue{99, 12, 31, 0, 0, 0}, DateTimePart::kDate), "");
+    EXPECT_EQ(FormatDateTime(DateTimeValue{10000, 1, 1, 0, 0, 0}, DateTimePart::kDate), "");
+    EXPECT_EQ(FormatDateTime(DateTimeValue{2019, 2, 29, 0, 0, 0}, DateTimePart::kDate), "");
+    EXPECT_EQ(FormatDateTime(DateTimeValue{2020, 2, 29, 0, 0, 0}, DateTimePart::kDate),
+              "2020-02-29");
+    EXPECT_EQ(FormatDateTime(DateTimeValue{2019, 13, 1, 0, 0, 0}, DateTimePart::kDate), "");
+    EXPECT_EQ(FormatDateTime(DateTimeValue{2019, 1, 1, 24, 0, 0}, DateTimePart::kTimeOfDay), "");
     // The 24-hour clock is fixed: 01:45 in the afternoon is 13:45.
-    EXPECT_EQ(FormatDateTime(DateTimeValue{2019, 1, 5, 1, 45, 10}, 1, 3), "01:45:10");
+    EXPECT_EQ(FormatDateTime(DateTimeValue{2019, 1, 5, 1, 45, 10}, DateTimePart::kTimeOfDay),
+              "01:45:10");
 }
 
 TEST(FormatDateTime, AbsentTimeReadsTheClock) {
     SetLocalClockForTesting([] { return DateTimeValue{2019, 1, 5, 13, 45, 10}; });
-    EXPECT_EQ(FormatDateTime(std::nullopt, 1, 0), "2019-01-05 13:45:10");
+    EXPECT_EQ(FormatDateTime(std::nullopt, DateTimePart::kDate), "2019-01-05");
+    EXPECT_EQ(FormatDateTime(std::nullopt, DateTimePart::kTimeOfDay), "13:45:10");
     SetLocalClockForTesting({});
     const DateTimeValue now = CurrentLocalDateTime();
-    const std::string text = FormatDateTime(std::nullopt, 1, 1);
+    const std::string text = FormatDateTime(std::nullopt, DateTimePart::kDate);
     EXPECT_EQ(text.size(), 10u);
     EXPECT_EQ(text.substr(0, 4), std::to_string(now.year));
 }
