@@ -41,19 +41,6 @@ std::filesystem::path FreshStateDir() {
 
 }  // namespace
 
-railsim::Train SceneTrain(const std::string& code, std::map<std::string, int> seats) {
-    railsim::Train train;
-    train.code = code;
-    train.trainNo = "24000000" + code + "0I";
-    train.from = "VNP";
-    train.to = "AOH";
-    train.depart = "09:00";
-    train.arrive = "13:28";
-    train.duration = "04:28";
-    train.seats = std::move(seats);
-    return train;
-}
-
 railsim::Scenario SceneScenario(const GrabSceneOptions& options) {
     railsim::Scenario scenario;
     for (int a = 0; a < options.accounts; ++a) {

@@ -15,6 +15,7 @@
 #include "grab/grab_host.h"
 #include "grab/order_context.h"
 #include "grab/trip_task.h"
+#include "route_scenario.h"
 #include "service/service_client.h"
 #include "simulator.h"
 
@@ -42,9 +43,6 @@ struct GrabSceneOptions {
     std::vector<railsim::SaleOpening> openings;
     int clockOffsetMs = 0;  // the service's clock ahead of this machine's
 };
-
-// A train from 北京南 (VNP) to 上海虹桥 (AOH) with the given tickets left per class.
-railsim::Train SceneTrain(const std::string& code, std::map<std::string, int> seats);
 
 class GrabScene {
   public:
