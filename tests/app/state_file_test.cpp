@@ -17,6 +17,7 @@
 
 #include "app/format1_task.h"
 #include "app/state_file.h"
+#include "route_task.h"
 #include "ui/task_cells.h"
 
 namespace railgrab {
@@ -30,14 +31,10 @@ constexpr const char* kFormat1File = STATE_FORMAT1_FILE;
 SavedWindowState FullState() {
     SavedWindowState state;
     // The seat wishes are kept as they are, with a seat position or a berth.
-    TripTask first;
-    first.from = {"北京南", "VNP"};
-    first.to = {"上海虹桥", "AOH"};
-    first.travelDates = {"2030-01-02"};
-    first.trainCodes = {"G1"};
-    first.passengers = {
-        {"张三", "1", "成人", "1", "中国居民身份证", "110101199001011234", TicketType::kAdult}};
-    first.seats = {{"O", "1A"}, {"M"}};
+    const TripTask first = testing::RouteTask(
+        "G1", "2030-01-02",
+        {"张三", "1", "成人", "1", "中国居民身份证", "110101199001011234", TicketType::kAdult},
+        {{"O", "1A"}, {"M"}});
     TripTask second;
     second.from = {"南京南", "NKH"};
     second.to = {"杭州东", "HGH"};

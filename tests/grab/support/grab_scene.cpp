@@ -155,14 +155,10 @@ OrderContext GrabScene::SecondClassOrder(ServiceClient& client, const std::strin
 TripTask SceneTask(const ScenePassenger& p, const std::string& trainCode,
                    std::vector<SeatWish> seats, const std::string& travelDate,
                    TicketType ticketType) {
-    TripTask task;
-    task.from = {"北京南", "VNP"};
-    task.to = {"上海虹桥", "AOH"};
-    task.travelDates = {travelDate};
-    task.trainCodes = {trainCode};
-    task.passengers = {{p.name, p.student ? "3" : "1", p.student ? "学生" : "成人", "1",
-                        "中国居民身份证", p.idNo, ticketType}};
-    task.seats = std::move(seats);
+    TripTask task = RouteTask(trainCode, travelDate,
+                              {p.name, p.student ? "3" : "1", p.student ? "学生" : "成人", "1",
+                               "中国居民身份证", p.idNo, ticketType},
+                              std::move(seats));
     task.purpose =
         ticketType == TicketType::kStudent ? TicketPurpose::kStudent : TicketPurpose::kAdult;
     return task;

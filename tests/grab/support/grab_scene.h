@@ -16,6 +16,7 @@
 #include "grab/order_context.h"
 #include "grab/trip_task.h"
 #include "route_scenario.h"
+#include "route_task.h"
 #include "service/service_client.h"
 #include "simulator.h"
 
