@@ -49,7 +49,7 @@ using railgrab::bench::RecordFigure;
 using railgrab::testing::GrabScene;
 using railgrab::testing::GrabSceneOptions;
 using railgrab::testing::RecordingHost;
-using railgrab::testing::SceneTrain;
+using railgrab::testing::RouteTrain;
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::duration d) {
@@ -93,7 +93,7 @@ GrabSceneOptions WorkersScene() {
     GrabSceneOptions options;
     options.proxyCount = kProxyWorkers;
     for (int task = 0; task < kTasks; ++task) {
-        options.trains.push_back(SceneTrain(WorkersTrain(task), {{"二等座", 0}}));
+        options.trains.push_back(RouteTrain(WorkersTrain(task), {{"二等座", 0}}));
     }
     return options;
 }
@@ -248,7 +248,7 @@ void BM_Reaction(benchmark::State& st) {
     for (auto _ : st) {
         GrabSceneOptions options;
         options.accounts = kReleases;  // one unpaid order per account and release
-        options.trains = {SceneTrain("G1", {{"二等座", 0}})};
+        options.trains = {RouteTrain("G1", {{"二等座", 0}})};
         GrabScene scene(options);
         const double handshake = HandshakeMs(scene.Sim().ServiceBase(), scene.Sim().CaFile(), 21);
         std::mt19937 random(7);
@@ -278,7 +278,7 @@ void BM_OrderSequence(benchmark::State& st) {
     for (auto _ : st) {
         GrabSceneOptions options;
         options.accounts = kSequences;
-        options.trains = {SceneTrain("G1", {{"二等座", 100}})};
+        options.trains = {RouteTrain("G1", {{"二等座", 100}})};
         GrabScene scene(options);
         const double handshake = HandshakeMs(scene.Sim().ServiceBase(), scene.Sim().CaFile(), 21);
         std::vector<double> ratios;

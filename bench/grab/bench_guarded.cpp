@@ -30,7 +30,7 @@ using railgrab::bench::RecordFigure;
 using railgrab::testing::GrabScene;
 using railgrab::testing::GrabSceneOptions;
 using railgrab::testing::RecordingHost;
-using railgrab::testing::SceneTrain;
+using railgrab::testing::RouteTrain;
 
 constexpr int kRounds = 5;
 constexpr int kProxies = 20;
@@ -94,7 +94,7 @@ Rounds MeasureRounds(bool guarded) {
     GrabSceneOptions options;
     options.proxyCount = kProxies;
     options.accounts = kRounds;  // one order per account and round
-    options.trains = {SceneTrain("G1", {{"二等座", 0}})};
+    options.trains = {RouteTrain("G1", {{"二等座", 0}})};
     if (guarded) {
         options.queriesPerSecondLimit = 2;
         options.banSeconds = 10;

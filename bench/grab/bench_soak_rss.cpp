@@ -112,7 +112,7 @@ void BM_SoakRss(benchmark::State& st) {
         options.banSeconds = 5;
         options.proxyFaults = {{kGarbageProxy, "garbage"}};
         options.requestTimeout = 15s;
-        options.trains = {railgrab::testing::SceneTrain("G1", {{"二等座", 0}})};
+        options.trains = {railgrab::testing::RouteTrain("G1", {{"二等座", 0}})};
         const railgrab::bench::SimulatorProcess sim(options, -1ms, FaultDriver(warmUpSeconds));
         const auto client = railgrab::testing::LogInClient(sim.serviceBase, sim.providerBase,
                                                            sim.caFile, 0, true, 15s);

@@ -36,7 +36,7 @@ using railgrab::bench::RecordFigure;
 using railgrab::testing::GrabScene;
 using railgrab::testing::GrabSceneOptions;
 using railgrab::testing::RecordingHost;
-using railgrab::testing::SceneTrain;
+using railgrab::testing::RouteTrain;
 
 constexpr int kProxyWorkers = 30;
 constexpr int kWorkers = 1 + kProxyWorkers;
@@ -92,8 +92,8 @@ Setup Start(bool fresh) {
         std::chrono::system_clock::now() + std::chrono::milliseconds(s.offsetMs) + 55s);
     GrabSceneOptions options;
     options.proxyCount = kProxyWorkers;
-    options.trains = {SceneTrain("G1", {{"二等座", 0}, {"一等座", 0}}),
-                      SceneTrain("G3", {{"二等座", 0}})};
+    options.trains = {RouteTrain("G1", {{"二等座", 0}, {"一等座", 0}}),
+                      RouteTrain("G3", {{"二等座", 0}})};
     options.clockOffsetMs = s.offsetMs;
     options.openings = {
         {"G3", railgrab::testing::SceneDate(3), "二等座", 5, railsim::ChinaDateTime(s.opening)}};

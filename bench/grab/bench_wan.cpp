@@ -33,7 +33,7 @@ using railgrab::bench::Median;
 using railgrab::bench::RecordFigure;
 using railgrab::testing::GrabScene;
 using railgrab::testing::GrabSceneOptions;
-using railgrab::testing::SceneTrain;
+using railgrab::testing::RouteTrain;
 using Clock = std::chrono::steady_clock;
 
 constexpr auto kRoundTrip = 30ms;
@@ -73,7 +73,7 @@ void BM_OrderSequenceWan(benchmark::State& st) {
         GrabSceneOptions options;
         options.proxyCount = 0;
         options.accounts = 2 * kRuns;  // one unpaid order per account
-        options.trains = {SceneTrain("G1", {{"二等座", 100}})};
+        options.trains = {RouteTrain("G1", {{"二等座", 100}})};
         SlowScene slow(options);
         GrabScene& scene = slow.Scene();
         std::vector<double> warmMs, freshMs, ratios;
@@ -126,7 +126,7 @@ void BM_ReactionWan(benchmark::State& st) {
         GrabSceneOptions options;
         options.proxyCount = 0;
         options.accounts = 2 * kRuns;
-        options.trains = {SceneTrain("G1", {{"二等座", 0}})};
+        options.trains = {RouteTrain("G1", {{"二等座", 0}})};
         SlowScene slow(options);
         GrabScene& scene = slow.Scene();
         std::mt19937 random(7);

@@ -20,6 +20,7 @@
 
 #include "app/state_file.h"
 #include "child_process.h"
+#include "route_task.h"
 #include "sim_fixture.h"
 
 namespace railgrab::testing {
@@ -118,15 +119,10 @@ class SecondStart : public ::testing::Test {
 
 TEST_F(SecondStart, RaisesTheRunningWindowAndEndsWithoutTouchingTheStateFile) {
     SavedWindowState kept;
-    TripTask task;
-    task.from = {"北京南", "VNP"};
-    task.to = {"上海虹桥", "AOH"};
-    task.travelDates = {"2030-01-02"};
-    task.trainCodes = {"G1"};
-    task.passengers = {
-        {"张三", "1", "成人", "1", "中国居民身份证", "110101199001011234", TicketType::kAdult}};
-    task.seats = {{"O", "1A"}};
-    kept.grabList.tasks = {task};
+    kept.grabList.tasks = {RouteTask(
+        "G1", "2030-01-02",
+        {"张三", "1", "成人", "1", "中国居民身份证", "110101199001011234", TicketType::kAdult},
+        {{"O", "1A"}})};
     ASSERT_TRUE(SaveStateFile(StateFilePath(), kept));
     // A mode that reading the file tightens: the first program has read the file once its mode
     // is 0600, and a second start that read it would leave that mark as well.

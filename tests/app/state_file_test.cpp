@@ -18,6 +18,7 @@
 #include "app/format1_task.h"
 #include "app/state_file.h"
 #include "file_checks.h"
+#include "route_task.h"
 #include "ui/task_cells.h"
 
 namespace railgrab {
@@ -31,14 +32,10 @@ constexpr const char* kFormat1File = STATE_FORMAT1_FILE;
 SavedWindowState FullState() {
     SavedWindowState state;
     // The seat wishes are kept as they are, with a seat position or a berth.
-    TripTask first;
-    first.from = {"北京南", "VNP"};
-    first.to = {"上海虹桥", "AOH"};
-    first.travelDates = {"2030-01-02"};
-    first.trainCodes = {"G1"};
-    first.passengers = {
-        {"张三", "1", "成人", "1", "中国居民身份证", "110101199001011234", TicketType::kAdult}};
-    first.seats = {{"O", "1A"}, {"M"}};
+    const TripTask first = railgrab::testing::RouteTask(
+        "G1", "2030-01-02",
+        {"张三", "1", "成人", "1", "中国居民身份证", "110101199001011234", TicketType::kAdult},
+        {{"O", "1A"}, {"M"}});
     TripTask second;
     second.from = {"南京南", "NKH"};
     second.to = {"杭州东", "HGH"};
@@ -87,12 +84,12 @@ class Umask {
     mode_t old_;
 };
 
-class StateFile : public testing::Test {
+class StateFile : public ::testing::Test {
   protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
                ("railgrab-state-" + std::to_string(::getpid()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -258,7 +255,7 @@ std::string Replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
-class DamagedStateFile : public StateFile, public testing::WithParamInterface<DamageCase> {};
+class DamagedStateFile : public StateFile, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(DamagedStateFile, IsMovedAsideWholeWithAMessage) {
     fs::create_directories(dir_);
@@ -276,7 +273,7 @@ TEST_P(DamagedStateFile, IsMovedAsideWholeWithAMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, DamagedStateFile,
-    testing::Values(
+    ::testing::Values(
         DamageCase{"NotJson", "tasks: G1\n"}, DamageCase{"Empty", ""},
         DamageCase{"CutShort", Valid().substr(0, Valid().size() / 2)},
         DamageCase{"TopLevelArray", "[]"},
@@ -321,7 +318,8 @@ std::string Describe(const fs::path& path) {
     return "file of " + ReadAll(path);
 }
 
-class UnreadableStateFile : public StateFile, public testing::WithParamInterface<UnreadableCase> {};
+class UnreadableStateFile : public StateFile,
+                            public ::testing::WithParamInterface<UnreadableCase> {};
 
 TEST_P(UnreadableStateFile, StaysWhereItIsAndIsNotToBeWrittenOver) {
     if (GetParam().needsAnOrdinaryUser && ::geteuid() == 0) {
@@ -344,44 +342,44 @@ TEST_P(UnreadableStateFile, StaysWhereItIsAndIsNotToBeWrittenOver) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UnreadableStateFile,
-    testing::Values(UnreadableCase{"AFolderInItsPlace", "它是一个文件夹",
-                                   [](const fs::path& dir) {
-                                       fs::create_directories(dir / "state.json");
-                                       std::ofstream(dir / "state.json" / "notes.txt") << "kept";
-                                       return dir / "state.json";
-                                   }},
-                    UnreadableCase{"ALinkToAFolder", "它是一个文件夹",
-                                   [](const fs::path& dir) {
-                                       fs::create_directories(dir / "elsewhere");
-                                       fs::create_symlink(dir / "elsewhere", dir / "state.json");
-                                       return dir / "state.json";
-                                   }},
-                    UnreadableCase{"ALinkThatLeadsNowhere", "指向不存在位置的链接",
-                                   [](const fs::path& dir) {
-                                       // A file kept on a drive that is not mounted now.
-                                       fs::create_symlink(dir / "drive" / "state.json",
-                                                          dir / "state.json");
-                                       return dir / "state.json";
-                                   }},
-                    UnreadableCase{"AnInputOutputError", "输入输出错误",
-                                   [](const fs::path& dir) {
-                                       // Reading this process's memory from address 0 fails with
-                                       // EIO.
-                                       fs::create_symlink("/proc/self/mem", dir / "state.json");
-                                       return dir / "state.json";
-                                   }},
-                    UnreadableCase{"AFileInPlaceOfItsFolder", "不是文件夹",
-                                   [](const fs::path& dir) {
-                                       std::ofstream(dir / "railgrab") << "kept";
-                                       return dir / "railgrab" / "state.json";
-                                   }},
-                    UnreadableCase{"NoReadPermission", "没有读取权限",
-                                   [](const fs::path& dir) {
-                                       std::ofstream(dir / "state.json") << Valid();
-                                       fs::permissions(dir / "state.json", fs::perms::none);
-                                       return dir / "state.json";
-                                   },
-                                   true}),
+    ::testing::Values(UnreadableCase{"AFolderInItsPlace", "它是一个文件夹",
+                                     [](const fs::path& dir) {
+                                         fs::create_directories(dir / "state.json");
+                                         std::ofstream(dir / "state.json" / "notes.txt") << "kept";
+                                         return dir / "state.json";
+                                     }},
+                      UnreadableCase{"ALinkToAFolder", "它是一个文件夹",
+                                     [](const fs::path& dir) {
+                                         fs::create_directories(dir / "elsewhere");
+                                         fs::create_symlink(dir / "elsewhere", dir / "state.json");
+                                         return dir / "state.json";
+                                     }},
+                      UnreadableCase{"ALinkThatLeadsNowhere", "指向不存在位置的链接",
+                                     [](const fs::path& dir) {
+                                         // A file kept on a drive that is not mounted now.
+                                         fs::create_symlink(dir / "drive" / "state.json",
+                                                            dir / "state.json");
+                                         return dir / "state.json";
+                                     }},
+                      UnreadableCase{"AnInputOutputError", "输入输出错误",
+                                     [](const fs::path& dir) {
+                                         // Reading this process's memory from address 0 fails with
+                                         // EIO.
+                                         fs::create_symlink("/proc/self/mem", dir / "state.json");
+                                         return dir / "state.json";
+                                     }},
+                      UnreadableCase{"AFileInPlaceOfItsFolder", "不是文件夹",
+                                     [](const fs::path& dir) {
+                                         std::ofstream(dir / "railgrab") << "kept";
+                                         return dir / "railgrab" / "state.json";
+                                     }},
+                      UnreadableCase{"NoReadPermission", "没有读取权限",
+                                     [](const fs::path& dir) {
+                                         std::ofstream(dir / "state.json") << Valid();
+                                         fs::permissions(dir / "state.json", fs::perms::none);
+                                         return dir / "state.json";
+                                     },
+                                     true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 using railgrab::testing::GrabScene;
 using railgrab::testing::GrabSceneOptions;
-using railgrab::testing::SceneTrain;
+using railgrab::testing::RouteTrain;
 
 // Which fuzz target reads the answers of a path (the last part of the path).
 std::vector<std::string> TargetsOf(const std::string& path) {
@@ -73,8 +73,8 @@ int main(int argc, char** argv) {
         GrabSceneOptions options;
         options.recordAnswers = true;
         options.proxyCount = 2;
-        options.trains = {SceneTrain("G1", {{"二等座", 5}, {"一等座", 0}, {"商务座", 2}}),
-                          SceneTrain("G123", {{"二等座", 0}}), SceneTrain("D5", {{"硬卧", 3}})};
+        options.trains = {RouteTrain("G1", {{"二等座", 5}, {"一等座", 0}, {"商务座", 2}}),
+                          RouteTrain("G123", {{"二等座", 0}}), RouteTrain("D5", {{"硬卧", 3}})};
         GrabScene scene(options);
         railgrab::ServiceClient& client = *scene.Client();
 

@@ -28,7 +28,7 @@ std::vector<std::string> OrderPaths(const std::vector<railsim::Event>& events) {
 }
 
 TEST_F(GrabEngineTest, PollsUntilSeatsAreReleasedThenOrders) {
-    Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
+    Start(SceneWith({RouteTrain("G1", {{"二等座", 0}})}));
     scene_->Sim().ClearEvents();
     Launch({scene_->Task("G1", {{"O"}})});
     // Released once the worker has seen the class sold out, however long its start took.
@@ -92,7 +92,7 @@ TEST_F(GrabEngineTest, FailedQueryShowsItsCauseAndTime) {
         {{"message", 0, "用户未登录", 1}, "未登录"},
         {{"message", 0, "非法请求", 1}, "非法请求"},
     };
-    Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
+    Start(SceneWith({RouteTrain("G1", {{"二等座", 0}})}));
     const std::regex withTime(" [0-2][0-9]:[0-5][0-9]:[0-5][0-9]$");
     for (const Case& c : cases) {
         const std::size_t before = host_->Statuses().size();
@@ -114,7 +114,7 @@ TEST_F(GrabEngineTest, FailedQueryShowsItsCauseAndTime) {
 // second, counted against the time that passed (the throttle's own rule is tested on a fake
 // clock).
 TEST_F(GrabEngineTest, ManyWorkersOfOneTaskChangeItsRowTenTimesASecond) {
-    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
+    GrabSceneOptions options = SceneWith({RouteTrain("G1", {{"二等座", 0}})});
     options.proxyCount = 30;
     Start(options);
     const auto started = Launch({scene_->Task("G1", {{"O"}})}, true, "30");
@@ -148,7 +148,7 @@ TEST_F(GrabEngineTest, OrdersTheFirstAvailableClassOfTheTasksOrder) {
     };
     std::vector<railsim::Train> trains;
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        trains.push_back(SceneTrain("D" + std::to_string(i + 1), cases[i].seats));
+        trains.push_back(RouteTrain("D" + std::to_string(i + 1), cases[i].seats));
     }
     GrabSceneOptions options = SceneWith(trains);
     options.accounts = static_cast<int>(std::size(cases));
@@ -179,7 +179,7 @@ TEST_F(GrabEngineTest, OrdersTheFirstAvailableClassOfTheTasksOrder) {
 }
 
 TEST_F(GrabEngineTest, OnlyNoSeatWantedNeverOrders) {
-    Start(SceneWith({SceneTrain("G1", {{"无座", 9}, {"二等座", 9}})}));
+    Start(SceneWith({RouteTrain("G1", {{"无座", 9}, {"二等座", 9}})}));
     scene_->Sim().ClearEvents();
     Launch({scene_->Task("G1", {{std::string(kNoSeatClassCode)}})});
     ASSERT_TRUE(WaitUntil([&] { return EventsOf(Events(), kQuery).size() >= 3; }));
@@ -187,7 +187,7 @@ TEST_F(GrabEngineTest, OnlyNoSeatWantedNeverOrders) {
 }
 
 TEST_F(GrabEngineTest, RefusedClassMovesToTheNextClassWithoutANewQuery) {
-    Start(SceneWith({SceneTrain("G1", {{"二等座", 5}, {"一等座", 5}})}));
+    Start(SceneWith({RouteTrain("G1", {{"二等座", 5}, {"一等座", 5}})}));
     scene_->Sim().ClearEvents();
     scene_->Sim().InjectFault(kSubmit, {"message", 0, "车票信息已过期，请重新查询最新车票信息", 1});
     Launch({scene_->Task("G1", {{"M"}, {"O"}})});
@@ -218,7 +218,7 @@ TEST_F(GrabEngineTest, LapsedLoginAtAnyOrderStepIsALapsedLogin) {
                           {kOrderPage, "loginPage", 1},  {kCheckOrder, "loginPage", 1},
                           {kQueueCount, "loginPage", 1}, {kConfirm, "loginPage", 1},
                           {kConfirm, "message", 1}};
-    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 50}, {"一等座", 50}})});
+    GrabSceneOptions options = SceneWith({RouteTrain("G1", {{"二等座", 50}, {"一等座", 50}})});
     options.accounts = static_cast<int>(std::size(cases));
     Start(options);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -254,7 +254,7 @@ TEST_F(GrabEngineTest, LapsedLoginAtAnyOrderStepIsALapsedLogin) {
 // A sequence that began under an earlier login and then meets "用户未登录" tells no lapse when
 // the user has logged in again meanwhile: the next attempt goes out with the new session.
 TEST_F(GrabEngineTest, LapseOfAnEarlierLoginIsNotToldAfterANewLogin) {
-    Start(SceneWith({SceneTrain("G1", {{"二等座", 50}})}));
+    Start(SceneWith({RouteTrain("G1", {{"二等座", 50}})}));
     const std::shared_ptr<ServiceClient> client = scene_->Client();
     std::once_flag relogged;
     host_->OnStatusShown([&](const std::string& text) {
@@ -291,7 +291,7 @@ TEST_F(GrabEngineTest, ManualCheckOutcomesEndTheTask) {
         {kWaitTime, {"empty", 0, "", -1}, 3, 0},
         {kResult, {"message", 0, "出票失败", -1}, 1, 1},
     };
-    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 50}})});
+    GrabSceneOptions options = SceneWith({RouteTrain("G1", {{"二等座", 50}})});
     options.accounts = static_cast<int>(std::size(cases));
     Start(options);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -361,7 +361,7 @@ TEST_F(GrabEngineTest, UnansweredQueueEntryAsksTheUnpaidOrderList) {
          false,
          1},
     };
-    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 50}, {"一等座", 50}})});
+    GrabSceneOptions options = SceneWith({RouteTrain("G1", {{"二等座", 50}, {"一等座", 50}})});
     options.accounts = static_cast<int>(std::size(cases));
     Start(options);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -424,7 +424,7 @@ TEST_F(GrabEngineTest, UserCheckPassesAndQueueCountAttempts) {
         {kQueueCount, 3, 4, "成功"},
         {kQueueCount, 4, 4, "获取队列数量失败!失败原因:"},
     };
-    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 50}})});
+    GrabSceneOptions options = SceneWith({RouteTrain("G1", {{"二等座", 50}})});
     options.accounts = static_cast<int>(std::size(cases));
     Start(options);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
@@ -457,7 +457,7 @@ TEST_F(GrabEngineTest, UserCheckPassesAndQueueCountAttempts) {
 }
 
 TEST_F(GrabEngineTest, StopDuringLaunchStartsNoFurtherWorker) {
-    Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
+    Start(SceneWith({RouteTrain("G1", {{"二等座", 0}})}));
     host_->OnProxyCountRead([&](int read) {
         if (read == 2) state_->registry.StopAllWorkers();
     });
@@ -476,7 +476,7 @@ TEST_F(GrabEngineTest, StopDuringLaunchStartsNoFurtherWorker) {
 }
 
 TEST_F(GrabEngineTest, ProxyWorkersBeyondThePoolAreNotStarted) {
-    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
+    GrabSceneOptions options = SceneWith({RouteTrain("G1", {{"二等座", 0}})});
     options.proxyCount = 3;
     Start(options);
     const auto started = Launch({scene_->Task("G1", {{"O"}})}, true, "30");
@@ -488,7 +488,7 @@ TEST_F(GrabEngineTest, ProxyWorkersBeyondThePoolAreNotStarted) {
 }
 
 TEST_F(GrabEngineTest, HardSeatSuccessStopsEveryWorker) {
-    Start(SceneWith({SceneTrain("K1", {{"硬座", 5}}), SceneTrain("G1", {{"二等座", 0}})}));
+    Start(SceneWith({RouteTrain("K1", {{"硬座", 5}}), RouteTrain("G1", {{"二等座", 0}})}));
     const auto started =
         Launch({scene_->Task("G1", {{"O"}}), scene_->Task("K1", {{"1"}})}, true, "2");
     ASSERT_EQ(started.size(), 6u);
@@ -504,7 +504,7 @@ TEST_F(GrabEngineTest, HardSeatSuccessStopsEveryWorker) {
 // A success in another class ends the task's other workers too (a second order for the same
 // passenger would follow otherwise); other tasks keep polling.
 TEST_F(GrabEngineTest, OtherSuccessStopsOnlyTheSameTask) {
-    Start(SceneWith({SceneTrain("G1", {{"二等座", 50}}), SceneTrain("G2", {{"二等座", 0}})}));
+    Start(SceneWith({RouteTrain("G1", {{"二等座", 50}}), RouteTrain("G2", {{"二等座", 0}})}));
     const auto started =
         Launch({scene_->Task("G1", {{"O"}}), scene_->Task("G2", {{"O"}})}, true, "3");
     ASSERT_EQ(started.size(), 8u);
@@ -523,7 +523,7 @@ TEST_F(GrabEngineTest, OtherSuccessStopsOnlyTheSameTask) {
 // Two engines (two accounts) finishing at the same moment share one window log: each line
 // arrives whole.
 TEST_F(GrabEngineTest, WorkersFinishingTogetherWriteWholeLines) {
-    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
+    GrabSceneOptions options = SceneWith({RouteTrain("G1", {{"二等座", 0}})});
     options.accounts = 2;
     options.passengers = {{"张三", "110101199001011234"}, {"李四", "110101199202021234"}};
     Start(options);
@@ -548,7 +548,7 @@ TEST_F(GrabEngineTest, WorkersFinishingTogetherWriteWholeLines) {
 // The engine goes away while its workers sit in a stalled request: nothing they use is freed
 // under them, and they end on their own once the request returns.
 TEST_F(GrabEngineTest, EngineGoesAwayWhileWorkersAreInsideRequests) {
-    Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
+    Start(SceneWith({RouteTrain("G1", {{"二等座", 0}})}));
     scene_->Sim().InjectFault(kQuery, {"stall", 1500, "", -1});
     std::weak_ptr<RecordingHost> host = host_;
     {

@@ -24,7 +24,7 @@ bool Contains(const std::string& text, const std::string& part) {
 // A success in an earlier launch, arriving after the user stopped and started again, ends
 // that launch's task only: the later launch's workers for the same row go on polling.
 TEST_F(GrabEngineTest, EarlierLaunchNeverStopsALaterOne) {
-    Start(SceneWith({SceneTrain("G1", {{"二等座", 5}}), SceneTrain("G2", {{"二等座", 0}})}));
+    Start(SceneWith({RouteTrain("G1", {{"二等座", 5}}), RouteTrain("G2", {{"二等座", 0}})}));
     scene_->Sim().InjectFault(kConfirm, {"latency", 1500, "", 1});
     Launch({scene_->Task("G1", {{"O"}})});
     ASSERT_TRUE(WaitUntil([&] { return !EventsOf(Events(), kQueueCount).empty(); }))
@@ -45,7 +45,7 @@ TEST_F(GrabEngineTest, EarlierLaunchNeverStopsALaterOne) {
 // While another worker of the task is ordering, a worker that sees tickets does not wait for
 // it with its query going stale: it polls on, and orders once the task is free again.
 TEST_F(GrabEngineTest, BusyTaskSendsTheWorkerBackToPolling) {
-    Start(SceneWith({SceneTrain("G1", {{"二等座", 5}})}));
+    Start(SceneWith({RouteTrain("G1", {{"二等座", 5}})}));
     auto task = std::make_shared<GrabTask>();
     task->key = 1;
     task->position = 1;
@@ -69,7 +69,7 @@ TEST_F(GrabEngineTest, BusyTaskSendsTheWorkerBackToPolling) {
 // launch: the launcher works with the stop generation of the click. A launcher thread may also
 // run before the stop and start workers, which the stop then ends; either way none is left.
 TEST_F(GrabEngineTest, StopRightAfterStartLeavesNoWorker) {
-    Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
+    Start(SceneWith({RouteTrain("G1", {{"二等座", 0}})}));
     host_->SetProxy(true, "3");
     GrabEngine engine(scene_->Client(), host_, TestTimings());
     for (int round = 0; round < 20; ++round) {
@@ -83,7 +83,7 @@ TEST_F(GrabEngineTest, StopRightAfterStartLeavesNoWorker) {
 
 // Deleting a row stops its task's workers and leaves the other tasks polling.
 TEST_F(GrabEngineTest, DeletedTaskStopsOnlyItsWorkers) {
-    Start(SceneWith({SceneTrain("G1", {{"二等座", 0}}), SceneTrain("G2", {{"二等座", 0}})}));
+    Start(SceneWith({RouteTrain("G1", {{"二等座", 0}}), RouteTrain("G2", {{"二等座", 0}})}));
     const auto started =
         Launch({scene_->Task("G1", {{"O"}}), scene_->Task("G2", {{"O"}})}, true, "2");
     ASSERT_EQ(started.size(), 6u);
@@ -100,7 +100,7 @@ TEST_F(GrabEngineTest, DeletedTaskStopsOnlyItsWorkers) {
 // A stop that arrives while an order sequence runs lets it finish and report its outcome:
 // the order may already be queued, and the user must hear of it.
 TEST_F(GrabEngineTest, StopDuringAnOrderStillWritesItsLine) {
-    Start(SceneWith({SceneTrain("G1", {{"二等座", 5}})}));
+    Start(SceneWith({RouteTrain("G1", {{"二等座", 5}})}));
     scene_->Sim().InjectFault(kConfirm, {"latency", 800, "", 1});
     Launch({scene_->Task("G1", {{"O"}})});
     ASSERT_TRUE(WaitUntil([&] { return !EventsOf(Events(), kQueueCount).empty(); }));
@@ -112,7 +112,7 @@ TEST_F(GrabEngineTest, StopDuringAnOrderStillWritesItsLine) {
 // Branches of the order sequence, one account each (the service keeps one open order per
 // account), with PlaceOrder called as a worker calls it.
 TEST_F(GrabEngineTest, OrderSequenceBranches) {
-    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 50}})});
+    GrabSceneOptions options = SceneWith({RouteTrain("G1", {{"二等座", 50}})});
     options.accounts = 3;
     options.passengers.push_back({"陈思雨", "110101200501011234", true});
     Start(options);

@@ -27,7 +27,7 @@ GrabTimings HourPauses() {
 }
 
 TEST_F(GrabEngineTest, TaskWorkersSpreadTheirFirstQueriesAndAStopReachesThoseWaiting) {
-    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
+    GrabSceneOptions options = SceneWith({RouteTrain("G1", {{"二等座", 0}})});
     options.proxyCount = 3;
     Start(options, HourPauses());
     scene_->Sim().ClearEvents();
@@ -54,7 +54,7 @@ TEST_F(GrabEngineTest, TaskWorkersSpreadTheirFirstQueriesAndAStopReachesThoseWai
 TEST_F(GrabEngineTest, TimedStartQueriesAtTheOpeningOnTheServicesClockAndBuys) {
     // The service's clock runs 40 s behind this machine's.
     constexpr std::chrono::milliseconds kOffset{-40'000};
-    GrabSceneOptions options = SceneWith({SceneTrain("G1", {{"二等座", 0}})});
+    GrabSceneOptions options = SceneWith({RouteTrain("G1", {{"二等座", 0}})});
     options.clockOffsetMs = static_cast<int>(kOffset.count());
     Start(options, HourPauses());
     host_->SetProxy(false, "0");
@@ -88,7 +88,7 @@ TEST_F(GrabEngineTest, TimedStartQueriesAtTheOpeningOnTheServicesClockAndBuys) {
 // A stop before a timed start launches cancels it: no launch line, no worker. The test waits
 // for the start's thread to end, which it does at its launch or at the stop.
 TEST_F(GrabEngineTest, StopBeforeATimedStartLaunchesCancelsIt) {
-    Start(SceneWith({SceneTrain("G1", {{"二等座", 0}})}));
+    Start(SceneWith({RouteTrain("G1", {{"二等座", 0}})}));
     host_->SetProxy(false, "0");
     ClockOffset clock;
     clock.measured = true;

@@ -33,9 +33,9 @@ struct ChoiceCase {
 // task on its own launch.
 TEST_F(GrabEngineTest, ChoiceReachesTheQueueEntryOnlyWhereAllowed) {
     GrabSceneOptions options =
-        SceneWith({SceneTrain("G7", {{"商务座", 20}, {"一等座", 0}, {"二等座", 50}}),
-                   SceneTrain("C3", {{"二等座", 50}}),
-                   SceneTrain("K9", {{"软卧", 40}, {"硬卧", 60}, {"硬座", 90}})});
+        SceneWith({RouteTrain("G7", {{"商务座", 20}, {"一等座", 0}, {"二等座", 50}}),
+                   RouteTrain("C3", {{"二等座", 50}}),
+                   RouteTrain("K9", {{"软卧", 40}, {"硬卧", 60}, {"硬座", 90}})});
     options.oneOpenOrderPerAccount = false;
     Start(options);
     const std::vector<ChoiceCase> cases = {
@@ -85,7 +85,7 @@ TEST_F(GrabEngineTest, ChoiceReachesTheQueueEntryOnlyWhereAllowed) {
 // The chosen window seat when it is free; when another order holds it, another seat, and the
 // order goes through all the same. The unfinished order names the seat it got.
 TEST_F(GrabEngineTest, ChosenSeatWhenFreeAnotherWhenTaken) {
-    GrabSceneOptions options = SceneWith({SceneTrain("G9", {{"二等座", 5}})});
+    GrabSceneOptions options = SceneWith({RouteTrain("G9", {{"二等座", 5}})});
     options.passengers.push_back({"李四", "110101199202021234"});
     options.passengers.push_back({"王五", "110101199303031234"});
     options.accounts = 3;

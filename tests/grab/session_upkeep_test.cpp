@@ -27,7 +27,7 @@ GrabTimings HeartbeatTimings() {
 // Two trains without tickets: the workers poll and never order, so every checkUser the
 // service sees is a keep-alive check.
 GrabSceneOptions TwoSoldOutTrains() {
-    return SceneWith({SceneTrain("G1", {{"二等座", 0}}), SceneTrain("G2", {{"二等座", 0}})});
+    return SceneWith({RouteTrain("G1", {{"二等座", 0}}), RouteTrain("G2", {{"二等座", 0}})});
 }
 
 std::size_t ChecksSeen(const std::vector<railsim::Event>& events) {

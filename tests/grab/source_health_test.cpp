@@ -54,8 +54,8 @@ railsim::Fault BusyFrom(const std::string& source, int count) {
 class SourceHealthTest : public GrabEngineTest {
   protected:
     void StartSoldOut(GrabSceneOptions options, GrabTimings timings = PacedTimings()) {
-        options.trains = {SceneTrain("G1", {{"二等座", 0}}), SceneTrain("G2", {{"二等座", 0}}),
-                          SceneTrain("G3", {{"二等座", 0}})};
+        options.trains = {RouteTrain("G1", {{"二等座", 0}}), RouteTrain("G2", {{"二等座", 0}}),
+                          RouteTrain("G3", {{"二等座", 0}})};
         Start(std::move(options), timings);
         scene_->Sim().ClearEvents();
     }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "route_scenario.h"
 #include "sim_fixture.h"
 #include "transport/text_view.h"
 
@@ -17,7 +18,6 @@ namespace railgrab::testing {
 // One account whose name and password need encoding, passengers with a name outside GBK,
 // and two trains where one code is the start of the other, the longer one departing first.
 inline railsim::Scenario WireScenario() {
-    railsim::Scenario s;
     railsim::Account account;
     account.userName = "旅客a@b.c";
     account.password = "p&ss+w=1";
@@ -31,25 +31,14 @@ inline railsim::Scenario WireScenario() {
     rare.idNo = "11010119920202567X";
     rare.mobile = "13800000002";
     account.passengers = {zhang, rare};
-    s.accounts = {account};
-    railsim::Train g123;
-    g123.code = "G123";
+    railsim::Train g123 = RouteTrain("G123", {{"二等座", 30}, {"一等座", 4}});
     g123.trainNo = "2400000G1230";
-    g123.from = "VNP";
-    g123.to = "AOH";
     g123.depart = "07:00";
     g123.arrive = "12:00";
     g123.duration = "05:00";
-    g123.seats = {{"二等座", 30}, {"一等座", 4}};
-    railsim::Train g1 = g123;
-    g1.code = "G1";
-    g1.trainNo = "24000000G10I";
-    g1.depart = "09:00";
-    g1.arrive = "13:28";
-    g1.duration = "04:28";
-    g1.seats = {{"二等座", 12}, {"一等座", 0}, {"商务座", 2}};
-    s.trains = {g123, g1};
-    s.stationNames = {{"VNP", "北京南"}, {"AOH", "上海虹桥"}};
+    railsim::Scenario s =
+        RouteScenario({g123, RouteTrain("G1", {{"二等座", 12}, {"一等座", 0}, {"商务座", 2}})});
+    s.accounts = {account};
     s.captchaRightTiles = {2, 7};
     s.queueSeconds = 0;
     s.proxyCount = 3;

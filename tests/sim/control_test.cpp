@@ -3,7 +3,7 @@
 
 #include <httplib.h>
 
-#include "sim_fixture.h"
+#include "sim_test.h"
 
 namespace railsim::test {
 namespace {

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim_fixture.h"
+#include "sim_test.h"
 
 namespace railsim::test {
 namespace {

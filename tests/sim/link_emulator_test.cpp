@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "link_emulator.h"
-#include "sim_fixture.h"
+#include "sim_test.h"
 
 namespace railsim::test {
 namespace {

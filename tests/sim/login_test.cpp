@@ -1,7 +1,7 @@
 // Login: cookies, the captcha picture and its check, the password step, the session checks.
 
 #include "captcha.h"
-#include "sim_fixture.h"
+#include "sim_test.h"
 
 namespace railsim::test {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "china_time.h"
-#include "sim_fixture.h"
+#include "sim_test.h"
 
 namespace railsim::test {
 namespace {

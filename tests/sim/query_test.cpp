@@ -1,7 +1,7 @@
 // The remaining-ticket query: its envelope, the positions of an entry and the availability texts.
 
 #include "china_time.h"
-#include "sim_fixture.h"
+#include "sim_test.h"
 
 namespace railsim::test {
 namespace {

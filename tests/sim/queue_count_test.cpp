@@ -2,7 +2,7 @@
 
 #include "china_time.h"
 #include "queue_date.h"
-#include "sim_fixture.h"
+#include "sim_test.h"
 
 namespace railsim::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <latch>
 #include <thread>
 
-#include "sim_fixture.h"
+#include "sim_test.h"
 
 namespace railsim::test {
 namespace {

@@ -4,6 +4,7 @@
 
 #include "china_time.h"
 #include "identity_numbers.h"
+#include "route_scenario.h"
 
 namespace railsim::test {
 namespace {
@@ -158,26 +159,7 @@ std::string UrlEncode(const std::string& text) {
 }
 
 Scenario TestScenario() {
-    Scenario s;
-    s.accounts = {
-        {"alice",
-         "secret1",
-         {MakePassenger("张三", MakeIdentityNumber("110105", "19850312", "231"), "1"),
-          MakePassenger("李四", MakeIdentityNumber("440304", "20030915", "082"), "3")}},
-        {"bob",
-         "secret2",
-         {MakePassenger("王五", MakeIdentityNumber("310104", "19900708", "045"), "1")}},
-    };
-    Train g1;
-    g1.code = "G1";
-    g1.trainNo = "24000000G10I";
-    g1.from = "VNP";
-    g1.to = "AOH";
-    g1.depart = "09:00";
-    g1.arrive = "13:28";
-    g1.duration = "04:28";
-    g1.toNo = "05";
-    g1.seats = {{"商务座", 25}, {"一等座", 8}, {"二等座", 0}, {"无座", 3}};
+    // An overnight train beside G1: other classes, another platform, the next day's arrival.
     Train k101;
     k101.code = "K101";
     k101.trainNo = "240000K1010I";
@@ -188,8 +170,19 @@ Scenario TestScenario() {
     k101.duration = "14:30";
     k101.location = "P3";
     k101.seats = {{"硬卧", 40}, {"硬座", 120}};
-    s.trains = {g1, k101};
-    s.stationNames = {{"VNP", "北京南"}, {"AOH", "上海虹桥"}};
+    Scenario s = railgrab::testing::RouteScenario(
+        {railgrab::testing::RouteTrain("G1",
+                                       {{"商务座", 25}, {"一等座", 8}, {"二等座", 0}, {"无座", 3}}),
+         k101});
+    s.accounts = {
+        {"alice",
+         "secret1",
+         {MakePassenger("张三", MakeIdentityNumber("110105", "19850312", "231"), "1"),
+          MakePassenger("李四", MakeIdentityNumber("440304", "20030915", "082"), "3")}},
+        {"bob",
+         "secret2",
+         {MakePassenger("王五", MakeIdentityNumber("310104", "19900708", "045"), "1")}},
+    };
     s.captchaRightTiles = {2, 5};
     s.queueSeconds = 1;
     s.proxyCount = 2;

@@ -1,7 +1,7 @@
 // A simulator dropped right after it was made stops: its servers' threads end even when
 // their serving loops had not begun yet.
 
-#include "sim_fixture.h"
+#include "sim_test.h"
 
 namespace railsim::test {
 namespace {

@@ -289,7 +289,7 @@ int main() {
     options.queueSeconds = 1;
     options.requestTimeout = 15s;
     for (int task = 0; task < kTasks; ++task) {
-        options.trains.push_back(railgrab::testing::SceneTrain(TrainOf(task), {{"二等座", 0}}));
+        options.trains.push_back(railgrab::testing::RouteTrain(TrainOf(task), {{"二等座", 0}}));
     }
     GrabScene scene(options);
 

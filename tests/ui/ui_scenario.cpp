@@ -13,30 +13,27 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "route_scenario.h"
 #include "ui/order_setup_window.h"
 
 namespace railgrab::testing {
 namespace {
 
+// A route train leaving at `depart`: the grid's trains leave an hour apart.
 railsim::Train Train(const std::string& code, const std::string& depart,
                      std::map<std::string, int> seats) {
-    railsim::Train t;
-    t.code = code;
-    t.trainNo = "24000000" + code + "0I";
-    t.from = "VNP";
-    t.to = "AOH";
-    t.depart = depart;
-    t.arrive = "13:28";
-    t.duration = "04:28";
-    t.toNo = "05";
-    t.seats = std::move(seats);
-    return t;
+    railsim::Train train = RouteTrain(code, std::move(seats));
+    train.depart = depart;
+    return train;
 }
 
 }  // namespace
 
 railsim::Scenario UiScenario() {
-    railsim::Scenario s;
+    railsim::Scenario s =
+        RouteScenario({Train("G1", "07:00", {{"二等座", 0}, {"一等座", 0}}),
+                       Train("G3", "08:00", {{"商务座", 3}, {"一等座", 20}, {"二等座", 200}}),
+                       Train("G5", "09:00", {{"二等座", 12}})});
     railsim::Account account;
     account.userName = kUiUser;
     account.password = kUiPassword;
@@ -49,14 +46,10 @@ railsim::Scenario UiScenario() {
         account.passengers.push_back(p);
     }
     s.accounts.push_back(account);
-    s.trains = {Train("G1", "07:00", {{"二等座", 0}, {"一等座", 0}}),
-                Train("G3", "08:00", {{"商务座", 3}, {"一等座", 20}, {"二等座", 200}}),
-                Train("G5", "09:00", {{"二等座", 12}})};
     s.captchaRightTiles = {2, 6};  // 透明标签8 and 透明标签12
     s.queueSeconds = 0;
     s.proxyCount = 3;
     s.maxCancelsPerDay = 1000;
-    s.stationNames = {{"VNP", "北京南"}, {"AOH", "上海虹桥"}};
     return s;
 }
 

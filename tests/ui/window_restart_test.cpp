@@ -22,6 +22,7 @@
 
 #include "app/kept_state.h"
 #include "app/state_file.h"
+#include "route_task.h"
 #include "ui/order_setup_window.h"
 #include "ui_scenario.h"
 
@@ -59,14 +60,9 @@ void AddWindowSeatTask(MainWindow* window) {
 SavedWindowState TasksDated(const std::vector<std::string>& dates) {
     SavedWindowState state;
     for (const std::string& date : dates) {
-        TripTask task;
-        task.from = {"北京南", "VNP"};
-        task.to = {"上海虹桥", "AOH"};
-        task.travelDates = {date};
-        task.trainCodes = {"G1"};
-        task.passengers = {{"乘客", "1", "成人", "1", "身份证", "X1", TicketType::kAdult}};
-        task.seats = {{"O", "1A"}};
-        state.grabList.tasks.push_back(task);
+        state.grabList.tasks.push_back(
+            RouteTask("G1", date, {"乘客", "1", "成人", "1", "身份证", "X1", TicketType::kAdult},
+                      {{"O", "1A"}}));
     }
     return state;
 }

@@ -41,19 +41,6 @@ std::filesystem::path FreshStateDir() {
 
 }  // namespace
 
-railsim::Train SceneTrain(const std::string& code, std::map<std::string, int> seats) {
-    railsim::Train train;
-    train.code = code;
-    train.trainNo = "24000000" + code + "0I";
-    train.from = "VNP";
-    train.to = "AOH";
-    train.depart = "09:00";
-    train.arrive = "13:28";
-    train.duration = "04:28";
-    train.seats = std::move(seats);
-    return train;
-}
-
 railsim::Scenario SceneScenario(const GrabSceneOptions& options) {
     railsim::Scenario scenario;
     for (int a = 0; a < options.accounts; ++a) {
@@ -171,14 +158,10 @@ OrderContext GrabScene::SecondClassOrder(ServiceClient& client, const std::strin
 TripTask SceneTask(const ScenePassenger& p, const std::string& trainCode,
                    std::vector<SeatWish> seats, const std::string& travelDate,
                    TicketType ticketType) {
-    TripTask task;
-    task.from = {"北京南", "VNP"};
-    task.to = {"上海虹桥", "AOH"};
-    task.travelDates = {travelDate};
-    task.trainCodes = {trainCode};
-    task.passengers = {{p.name, p.student ? "3" : "1", p.student ? "学生" : "成人", "1",
-                        "中国居民身份证", p.idNo, ticketType}};
-    task.seats = std::move(seats);
+    TripTask task = RouteTask(trainCode, travelDate,
+                              {p.name, p.student ? "3" : "1", p.student ? "学生" : "成人", "1",
+                               "中国居民身份证", p.idNo, ticketType},
+                              std::move(seats));
     task.purpose =
         ticketType == TicketType::kStudent ? TicketPurpose::kStudent : TicketPurpose::kAdult;
     return task;

@@ -17,6 +17,8 @@
 #include "grab/order_context.h"
 #include "grab/proxy_health.h"
 #include "grab/trip_task.h"
+#include "route_scenario.h"
+#include "route_task.h"
 #include "service/service_client.h"
 #include "simulator.h"
 
@@ -48,9 +50,6 @@ struct GrabSceneOptions {
     int banSeconds = 0;
     std::map<std::string, std::string> proxyFaults;  // see railsim::Scenario
 };
-
-// A train from 北京南 (VNP) to 上海虹桥 (AOH) with the given tickets left per class.
-railsim::Train SceneTrain(const std::string& code, std::map<std::string, int> seats);
 
 class GrabScene {
   public:
