@@ -160,16 +160,11 @@ std::string UrlEncode(const std::string& text) {
 
 Scenario TestScenario() {
     // An overnight train beside G1: other classes, another platform, the next day's arrival.
-    Train k101;
-    k101.code = "K101";
-    k101.trainNo = "240000K1010I";
-    k101.from = "VNP";
-    k101.to = "AOH";
+    Train k101 = railgrab::testing::RouteTrain("K101", {{"硬卧", 40}, {"硬座", 120}});
     k101.depart = "20:00";
     k101.arrive = "10:30";
     k101.duration = "14:30";
     k101.location = "P3";
-    k101.seats = {{"硬卧", 40}, {"硬座", 120}};
     Scenario s = railgrab::testing::RouteScenario(
         {railgrab::testing::RouteTrain("G1",
                                        {{"商务座", 25}, {"一等座", 8}, {"二等座", 0}, {"无座", 3}}),
