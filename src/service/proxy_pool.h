@@ -1,15 +1,18 @@
 #pragma once
 
-#include <atomic>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace railgrab {
 
-// The downloaded proxy addresses. Replaced whole in one atomic switch, so a reader sees
-// either the old list or the complete new one. Entries count from 1.
+// The downloaded proxy addresses. Replaced whole in one switch of the shared list, so a reader
+// sees either the old list or the complete new one. Entries count from 1. The switch is
+// guarded by a plain mutex held only to copy the pointer: the standard library's atomic
+// shared_ptr unlocks its internal spin lock without release ordering on a reader's path, which
+// ThreadSanitizer reports as a race when a refetch meets a worker's read.
 class ProxyPool {
   public:
     using List = std::vector<std::string>;
@@ -21,7 +24,8 @@ class ProxyPool {
     std::optional<std::string> Entry(int index) const;
 
   private:
-    std::atomic<std::shared_ptr<const List>> list_{std::make_shared<const List>()};
+    mutable std::mutex mutex_;
+    std::shared_ptr<const List> list_ = std::make_shared<const List>();
 };
 
 }  // namespace railgrab
