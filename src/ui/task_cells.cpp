@@ -30,6 +30,21 @@ std::string TicketTypeItem(TicketType type) {
     return std::string(name) + "(" + TicketTypeCode(type) + ")";
 }
 
+QStringList TicketTypeItems() {
+    QStringList items;
+    for (const TicketType type : kTicketTypes)
+        items << QString::fromStdString(TicketTypeItem(type));
+    return items;
+}
+
+std::string PassengerItem(const TripPassenger& passenger) {
+    return passenger.name + "(" + passenger.typeName + "[" + passenger.typeCode + "])";
+}
+
+std::string PriorityRuleName(PriorityRule rule) {
+    return rule == PriorityRule::kSeatClassFirst ? "席别优先" : "车次优先";
+}
+
 QStringList TaskCells(const TripTask& task) {
     const TripPassenger passenger =
         task.passengers.empty() ? TripPassenger{} : task.passengers.front();
@@ -38,7 +53,7 @@ QStringList TaskCells(const TripTask& task) {
         StationCell(task.from),
         StationCell(task.to),
         FirstOf(task.travelDates),
-        passenger.name + "(" + passenger.typeName + "[" + passenger.typeCode + "])",
+        PassengerItem(passenger),
         TicketTypeItem(passenger.ticketType),
         passenger.idTypeName + "[" + passenger.idTypeCode + "](" + passenger.idNo + ")",
         ReadableSeatOrder(task.seats),
