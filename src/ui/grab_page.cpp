@@ -176,6 +176,9 @@ void GrabPage::PublishGrabControls() {
 
 QTreeWidgetItem* GrabPage::AddTaskRow(const TripTask& task) {
     auto* item = new QTreeWidgetItem(TaskCells(task));
+    // The cells show a trip shortened; the tooltip tells it whole.
+    const QString tip = TaskToolTip(task);
+    for (int c = 0; c <= kStatusColumn; ++c) item->setToolTip(c, tip);
     item->setData(0, kTaskKeyRole, QVariant::fromValue<qulonglong>(++lastTaskKey_));
     tasks_[lastTaskKey_] = task;
     grabList_->addTopLevelItem(item);

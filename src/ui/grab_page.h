@@ -45,7 +45,8 @@ class GrabPage final : public QWidget {
     // Cuts the host off from the page first: workers may still be inside requests.
     ~GrabPage() override;
 
-    // A confirmed order setup: a new row for the task.
+    // A confirmed order setup: a new row for the task, whose cells' tooltip tells the whole
+    // trip.
     void AppendTask(const TripTask& task);
     // One log line, ending in CR LF, with identity numbers masked in the box as in the file.
     // The box keeps the last kLogLines lines.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QStringList>
 #include <array>
 #include <string>
@@ -28,7 +29,14 @@ std::string PriorityRuleName(PriorityRule rule);
 
 // The first eight columns of the task's row (状态 is the engine's): train, the two stations as
 // "北京南|VNP", date, passenger as "张三(成人[1])", ticket type, ID as
-// "中国居民身份证[1](110...)", and the seat wishes for people.
+// "中国居民身份证[1](110...)", and the seat wishes for people. A trip of several trains shows
+// them as "G1/G3", of several dates as "12-18/12-19", and of several passengers the first
+// with the count of all ("张三(成人[1])等3人"); the ticket type and ID are the first
+// passenger's.
 QStringList TaskCells(const TripTask& task);
+
+// The whole trip, one line each for the route, the trains, the dates, every passenger with
+// the ticket type, the seat wishes and the priority rule: the row's tooltip.
+QString TaskToolTip(const TripTask& task);
 
 }  // namespace railgrab

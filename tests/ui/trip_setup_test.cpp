@@ -1,6 +1,6 @@
-// A trip as the person sets it up: the order setup window's companions, alternative trains and
-// dates and the priority rule, on the real widgets (offscreen). Nothing here talks to a
-// service.
+// A trip as the person sets it up and sees it: the order setup window's companions,
+// alternative trains and dates and the priority rule, and the grab list's one row for the
+// whole trip, on the real widgets (offscreen). Nothing here talks to a service.
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -9,12 +9,20 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "grab/grab_engine.h"
+#include "route_task.h"
+#include "service/service_client.h"
+#include "ui/grab_page.h"
 #include "ui/order_setup_window.h"
+#include "ui/window_grab_host.h"
 #include "ui_harness.h"
 #include "ui_scenario.h"
 
@@ -111,6 +119,28 @@ void PickPassengerAndClass(OrderSetupWindow* window, int index) {
     QTest::mouseClick(Control<QCheckBox>(window, "选择框3"), Qt::LeftButton);
 }
 
+TripPassenger Traveller(std::size_t index, TicketType ticketType) {
+    const PassengerRecord& record = Family().at(index);
+    return {record.passenger_name,
+            record.passenger_type,
+            record.passenger_type_name,
+            "1",
+            "中国居民身份证",
+            IdNoOf(record.passenger_name),
+            ticketType};
+}
+
+// A task on the tests' route with its trip filled in after the first of each list.
+TripTask Trip(Strings trains, Strings dates, std::vector<TripPassenger> passengers,
+              std::vector<SeatWish> seats, PriorityRule priority) {
+    TripTask task = RouteTask(trains.front(), dates.front(), passengers.front(), std::move(seats));
+    task.trainCodes = std::move(trains);
+    task.travelDates = std::move(dates);
+    task.passengers = std::move(passengers);
+    task.priority = priority;
+    return task;
+}
+
 }  // namespace
 
 class TripSetupTest : public QObject {
@@ -119,6 +149,7 @@ class TripSetupTest : public QObject {
   private slots:
     void initTestCase() { CaptureMessages(); }
     void init() { TakeMessages(); }
+    void cleanup() { tabs_.reset(); }
 
     void companionsAreTheOtherPassengersWithTheirOwnTicketType();
     void aFifthCompanionIsRefused();
@@ -127,7 +158,26 @@ class TripSetupTest : public QObject {
     void companionWithoutIdentityKeepsTheWindowOpen();
     void alternativeDatesStayInsideTheSaleWindow_data();
     void alternativeDatesStayInsideTheSaleWindow();
+    void grabListShowsATripInOneRow_data();
+    void grabListShowsATripInOneRow();
+
+  private:
+    GrabPage* NewGrabPage();
+
+    std::shared_ptr<ServiceClient> client_;
+    std::shared_ptr<WindowGrabHost> host_;
+    std::shared_ptr<GrabEngine> engine_;
+    std::unique_ptr<QTabWidget> tabs_;
 };
+
+GrabPage* TripSetupTest::NewGrabPage() {
+    // Nothing here talks to a service: no worker starts.
+    client_ = std::make_shared<ServiceClient>(ServiceSettings{});
+    host_ = std::make_shared<WindowGrabHost>();
+    engine_ = std::make_shared<GrabEngine>(client_, host_);
+    tabs_ = std::make_unique<QTabWidget>();
+    return new GrabPage(*engine_, *host_, *client_, QDate::currentDate(), 0, tabs_.get());
+}
 
 void TripSetupTest::companionsAreTheOtherPassengersWithTheirOwnTicketType() {
     auto* window = new OrderSetupWindow(nullptr, TripSetup());
@@ -339,6 +389,73 @@ void TripSetupTest::alternativeDatesStayInsideTheSaleWindow() {
     }
     window->close();
     QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kPatienceMs);
+}
+
+void TripSetupTest::grabListShowsATripInOneRow_data() {
+    QTest::addColumn<TripTask>("task");
+    QTest::addColumn<QStringList>("cells");  // the first eight columns
+    QTest::addColumn<QString>("tip");
+    const TripPassenger wang = Traveller(0, TicketType::kAdult);
+    QTest::newRow("one train, one date, one passenger: as before")
+        << RouteTask("G1", "2026-12-18", wang, {{"O"}})
+        << QStringList{"G1",
+                       "北京南|VNP",
+                       "上海虹桥|AOH",
+                       "2026-12-18",
+                       "王建国(成人[1])",
+                       "成人票(1)",
+                       "中国居民身份证[1](110105198503122300)",
+                       "二等座"}
+        << "北京南 → 上海虹桥\n车次：G1\n出发日期：2026-12-18\n乘车人：王建国(成人[1]) "
+           "成人票(1)\n座位类型：二等座\n优先规则：车次优先";
+    QTest::newRow("family of three, two trains, two dates")
+        << Trip({"G1", "G3"}, {"2026-12-18", "2026-12-19"},
+                {wang, Traveller(1, TicketType::kAdult), Traveller(2, TicketType::kChild)},
+                {{"O", "1F"}, {"3", "", Berth::kLower}}, PriorityRule::kSeatClassFirst)
+        << QStringList{"G1/G3",
+                       "北京南|VNP",
+                       "上海虹桥|AOH",
+                       "12-18/12-19",
+                       "王建国(成人[1])等3人",
+                       "成人票(1)",
+                       "中国居民身份证[1](110105198503122300)",
+                       "二等座(1F靠窗)、硬卧(下铺)"}
+        << "北京南 → 上海虹桥\n车次：G1/G3\n出发日期：2026-12-18/2026-12-19\n"
+           "乘车人：王建国(成人[1]) 成人票(1)\n同行乘客：李秀英(成人[1]) 成人票(1)\n"
+           "同行乘客：王小明(儿童[2]) 儿童票(2)\n座位类型：二等座(1F靠窗)、硬卧(下铺)\n"
+           "同行乘客座位：不限\n优先规则：席别优先";
+    QTest::newRow("two passengers, one train, three dates over the year's end")
+        << Trip({"D5"}, {"2026-12-31", "2027-01-01", "2027-01-02"},
+                {Traveller(3, TicketType::kStudent), Traveller(5, TicketType::kAdult)}, {{"1"}},
+                PriorityRule::kTrainFirst)
+        << QStringList{"D5",
+                       "北京南|VNP",
+                       "上海虹桥|AOH",
+                       "12-31/01-01/01-02",
+                       "王学文(学生[3])等2人",
+                       "学生票(3)",
+                       "中国居民身份证[1](110105198503122303)",
+                       "硬座"}
+        << "北京南 → 上海虹桥\n车次：D5\n出发日期：2026-12-31/2027-01-01/2027-01-02\n"
+           "乘车人：王学文(学生[3]) 学生票(3)\n同行乘客：𠮷田(成人[1]) 成人票(1)\n"
+           "座位类型：硬座\n同行乘客座位：不限\n优先规则：车次优先";
+}
+
+void TripSetupTest::grabListShowsATripInOneRow() {
+    QFETCH(TripTask, task);
+    QFETCH(QStringList, cells);
+    QFETCH(QString, tip);
+    GrabPage* page = NewGrabPage();
+    page->AppendTask(task);
+    auto* list = Control<QTreeWidget>(tabs_.get(), "超级列表框2");
+    QCOMPARE(list->topLevelItemCount(), 1);
+    const QTreeWidgetItem* row = list->topLevelItem(0);
+    QStringList shown;
+    for (int c = 0; c < 8; ++c) shown << row->text(c);
+    QCOMPARE(shown, cells);
+    QCOMPARE(row->text(8), QString());  // 状态, as the engine leaves it
+    // Every cell of the row tells the whole trip.
+    for (int c = 0; c < list->columnCount(); ++c) QCOMPARE(row->toolTip(c), tip);
 }
 
 QTEST_MAIN(TripSetupTest)
