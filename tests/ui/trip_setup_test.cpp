@@ -141,6 +141,13 @@ TripTask Trip(Strings trains, Strings dates, std::vector<TripPassenger> passenge
     return task;
 }
 
+std::string DayText(int fromToday) {
+    return QDate::currentDate()
+        .addDays(fromToday)
+        .toString(QStringLiteral("yyyy-MM-dd"))
+        .toStdString();
+}
+
 }  // namespace
 
 class TripSetupTest : public QObject {
@@ -160,6 +167,8 @@ class TripSetupTest : public QObject {
     void alternativeDatesStayInsideTheSaleWindow();
     void grabListShowsATripInOneRow_data();
     void grabListShowsATripInOneRow();
+    void keptTripComesBackWithItsDaysAhead_data();
+    void keptTripComesBackWithItsDaysAhead();
 
   private:
     GrabPage* NewGrabPage();
@@ -456,6 +465,44 @@ void TripSetupTest::grabListShowsATripInOneRow() {
     QCOMPARE(row->text(8), QString());  // 状态, as the engine leaves it
     // Every cell of the row tells the whole trip.
     for (int c = 0; c < list->columnCount(); ++c) QCOMPARE(row->toolTip(c), tip);
+}
+
+void TripSetupTest::keptTripComesBackWithItsDaysAhead_data() {
+    QTest::addColumn<Strings>("dates");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<Strings>("grabbed");  // the dates the engine gets; none: not grabbed
+    QTest::newRow("every day ahead")
+        << Strings{DayText(1), DayText(3)} << "" << Strings{DayText(1), DayText(3)};
+    QTest::newRow("today and a day gone")
+        << Strings{DayText(-1), DayText(0)} << "" << Strings{DayText(0)};
+    QTest::newRow("the first day gone")
+        << Strings{DayText(-2), DayText(2), DayText(-1)} << "" << Strings{DayText(2)};
+    QTest::newRow("every day gone") << Strings{DayText(-2), DayText(-1)} << "已过期" << Strings{};
+}
+
+void TripSetupTest::keptTripComesBackWithItsDaysAhead() {
+    QFETCH(Strings, dates);
+    QFETCH(QString, status);
+    QFETCH(Strings, grabbed);
+    const TripTask kept = Trip({"G1", "G3"}, dates,
+                               {Traveller(0, TicketType::kAdult), Traveller(1, TicketType::kAdult)},
+                               {{"O"}}, PriorityRule::kTrainFirst);
+    GrabPage* page = NewGrabPage();
+    page->RestoreTasks({{kept}, false, "20"});
+    auto* list = Control<QTreeWidget>(tabs_.get(), "超级列表框2");
+    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItem(0)->text(8), status);
+    // The list keeps the trip whole for the next run.
+    QCOMPARE(page->SavedTasks().tasks, std::vector<TripTask>{kept});
+    const std::vector<KeyedTripTask> toGrab = page->TasksToGrab();
+    if (grabbed.empty()) {
+        QVERIFY(toGrab.empty());
+        return;
+    }
+    QCOMPARE(toGrab.size(), std::size_t{1});
+    TripTask expected = kept;
+    expected.travelDates = grabbed;
+    QVERIFY(toGrab.front().task == expected);
 }
 
 QTEST_MAIN(TripSetupTest)
