@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "service/answer_parsers.h"
 #include "service/order_presence.h"
+#include "service/passenger_strings.h"
 #include "service/proxy_pool.h"
 #include "service/records.h"
 #include "service/service_clock.h"
@@ -107,9 +109,10 @@ class ServiceClient {
                                   const std::string& toStationName);
     StepResult LoadOrderPage(std::string& token, std::string& leftTicketStr, std::string& trainDate,
                              std::string& keyCheckIsChange);
-    StepResult CheckOrderInfo(const std::string& seatType, const std::string& ticketType,
-                              const std::string& passengerName, const std::string& passengerType,
-                              const std::string& idTypeCode, const std::string& idNo,
+    // CheckOrderInfo checks the order of every one of `passengers` (up to the order page's
+    // maxTicketNum, 5) in seat type `seatType`, in one request.
+    StepResult CheckOrderInfo(const std::string& seatType,
+                              std::span<const OrderPassenger> passengers,
                               std::string& passengerTicketStr, std::string& oldPassengerStr,
                               const std::string& token, SeatChoiceFlags& choiceFlags);
     StepResult GetQueueCount(const std::string& trainDate, const std::string& trainNo,

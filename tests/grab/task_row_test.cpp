@@ -25,12 +25,13 @@ TripTask Task(std::vector<SeatWish> seats, TicketType ticketType = TicketType::k
 }
 
 TEST(TaskContextOf, TakesTheTasksValues) {
-    const OrderContext context = TaskContextOf(Task({{"M"}, {"3"}}, TicketType::kStudent));
-    EXPECT_EQ(context.passengerName, "N");
-    EXPECT_EQ(context.passengerType, "1");
-    EXPECT_EQ(context.ticketType, "3");
-    EXPECT_EQ(context.idTypeCode, "1");
-    EXPECT_EQ(context.idNo, "X1");
+    TripTask task = Task({{"M"}, {"3"}}, TicketType::kStudent);
+    task.passengers.push_back({"𠮷", "2", "儿童", "1", "D", "X2", TicketType::kChild});
+    const OrderContext context = TaskContextOf(task);
+    // Every passenger of the trip, in its order: name, passenger type, ticket type, ID.
+    EXPECT_EQ(context.passengers, (std::vector<OrderPassenger>{{"N", "1", "3", "1", "X1"},
+                                                               {"𠮷", "2", "2", "1", "X2"}}));
+    EXPECT_EQ(PassengerNamesOf(context), (std::vector<std::string>{"N", "𠮷"}));
     EXPECT_EQ(context.fromStationName, "北京南");
     EXPECT_EQ(context.fromStationTelecode, "VNP");
     EXPECT_EQ(context.toStationName, "上海虹桥");
@@ -57,7 +58,7 @@ TEST(TaskContextOf, TicketTypeIsItsCode) {
                                                         {TicketType::kStudent, "3"},
                                                         {TicketType::kDisabledSoldier, "4"}};
     for (const auto& [type, code] : cases) {
-        EXPECT_EQ(TaskContextOf(Task({{"1"}}, type)).ticketType, code) << code;
+        EXPECT_EQ(TaskContextOf(Task({{"1"}}, type)).passengers.at(0).ticketType, code) << code;
         EXPECT_EQ(TicketTypeFromCode(code), type) << code;
     }
     EXPECT_FALSE(TicketTypeFromCode("5"));

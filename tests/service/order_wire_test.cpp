@@ -64,7 +64,7 @@ std::vector<std::pair<std::string, Step>> OrderSequenceSteps() {
          [](ServiceClient& c) {
              std::string a, b;
              SeatChoiceFlags flags;
-             return c.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t", flags);
+             return c.CheckOrderInfo("O", kOnePassenger, a, b, "t", flags);
          }},
         {"/otn/confirmPassenger/getQueueCount",
          [](ServiceClient& c) { return c.GetQueueCount("", "", "", "", "", "", "", "00", "t"); }},
@@ -130,9 +130,7 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
     std::string ticketStr, oldStr;
     SeatChoiceFlags flags;
     EXPECT_EQ(StepOutcome::kOk,
-              client_
-                  ->CheckOrderInfo("O", "1", rare.name, rare.type, rare.idTypeCode, rare.idNo,
-                                   ticketStr, oldStr, token, flags)
+              client_->CheckOrderInfo("O", OrderPassengers({rare}), ticketStr, oldStr, token, flags)
                   .outcome);
     // G1's second class takes a seat position, and no berth.
     EXPECT_TRUE(flags.canChooseSeats);
@@ -266,11 +264,10 @@ TEST_F(OrderWire, ConfirmAnswerLostAfterTheOrderWasQueued) {
     const railsim::Passenger& zhang = service_.Scenario().accounts.front().passengers[0];
     std::string ticketStr, oldStr;
     SeatChoiceFlags flags;
-    ASSERT_EQ(StepOutcome::kOk,
-              client_
-                  ->CheckOrderInfo("O", "1", zhang.name, zhang.type, zhang.idTypeCode, zhang.idNo,
-                                   ticketStr, oldStr, token, flags)
-                  .outcome);
+    ASSERT_EQ(
+        StepOutcome::kOk,
+        client_->CheckOrderInfo("O", OrderPassengers({zhang}), ticketStr, oldStr, token, flags)
+            .outcome);
     railsim::Fault truncate;
     truncate.kind = "truncate";
     truncate.count = 1;
@@ -305,8 +302,8 @@ TEST_F(OrderWire, FailuresOfTheOrderSteps) {
     SeatChoiceFlags flags;
     flags.canChooseSeats = true;
     EXPECT_NE(StepOutcome::kOk, client_
-                                    ->CheckOrderInfo("O", "1", "张三", "1", "1", "X1", ticketStr,
-                                                     oldStr, "nosuchtoken", flags)
+                                    ->CheckOrderInfo("O", {{{"张三", "1", "1", "1", "X1"}}},
+                                                     ticketStr, oldStr, "nosuchtoken", flags)
                                     .outcome);
     EXPECT_FALSE(flags.canChooseSeats) << "a refusal allows no choice";
     EXPECT_EQ("O%2C0%2C1%2C%E5%BC%A0%E4%B8%89%2C1%2CX1%2C%2CN", ticketStr);
@@ -354,7 +351,7 @@ TEST_F(OrderWire, UnreachableServiceIsANetworkFailureAtEveryStep) {
               client.SubmitOrderRequest("s", "d", "d", "ADULT", "a", "b").outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer, client.LoadOrderPage(token, left, date, key).outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer,
-              client.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t", flags).outcome);
+              client.CheckOrderInfo("O", kOnePassenger, a, b, "t", flags).outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer,
               client.GetQueueCount("", "", "", "", "", "", "", "00", "t").outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer,
