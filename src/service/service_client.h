@@ -84,14 +84,16 @@ class ServiceClient {
 
     // Remaining tickets. QueryTickets: kOk (also with no train), kRefused with the service's
     // message, kUnreadable (no list) or kNoAnswer. QueryTicketsForGrab: kOk, kRefused with the
-    // service's message, kNotLoggedIn (the service's message of that text), kNoResult (no such
-    // train), kBusy (the service's busy message, or an answer with no body at all), kNotSent
-    // (the worker's proxy entry does not exist) or kNoAnswer.
+    // service's message, kNotLoggedIn (the service's message of that text), kNoResult (none of
+    // the trains), kBusy (the service's busy message, or an answer with no body at all), kNotSent
+    // (the worker's proxy entry does not exist) or kNoAnswer. One query answers for all of
+    // `trainCodes`: `trains` gets the record of each the answer holds, in their order, and
+    // nothing but on kOk.
     StepResult QueryTickets(bool student, const std::string& date, std::string& from,
                             std::string& to, std::vector<TrainRecord>& trains);
     StepResult QueryTicketsForGrab(bool student, const std::string& date, std::string& from,
-                                   std::string& to, TrainRecord& train,
-                                   const std::string& trainCode, bool useProxy, int proxyIndex);
+                                   std::string& to, const std::vector<std::string>& trainCodes,
+                                   std::vector<TrainRecord>& trains, bool useProxy, int proxyIndex);
 
     // Order submission: kOk, kRefused with the step's reason, kUnreadable (CheckUser without a
     // verdict, LoadOrderPage without its values, ConfirmSingleForQueue with an answer that is

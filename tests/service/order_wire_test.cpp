@@ -95,10 +95,12 @@ class OrderWire : public ::testing::Test {
 TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
     const std::string date = TravelDate();
     std::string from = "VNP", to = "AOH";
-    TrainRecord train;
+    std::vector<TrainRecord> trains;
     MarkCookieStores(*client_);
-    ASSERT_EQ(StepOutcome::kOk,
-              client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0).outcome);
+    ASSERT_EQ(
+        StepOutcome::kOk,
+        client_->QueryTicketsForGrab(false, date, from, to, {"G1"}, trains, false, 0).outcome);
+    const TrainRecord train = trains.at(0);
     // The grab query hands its cookies on to the order steps; the copy is marked again.
     EXPECT_EQ(client_->SessionCookies.Read(), client_->OrderCookies.Read());
     client_->OrderCookies.Merge(kOrderStoreMarker);
@@ -251,9 +253,11 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
 TEST_F(OrderWire, ConfirmAnswerLostAfterTheOrderWasQueued) {
     const std::string date = TravelDate();
     std::string from = "VNP", to = "AOH";
-    TrainRecord train;
-    ASSERT_EQ(StepOutcome::kOk,
-              client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0).outcome);
+    std::vector<TrainRecord> trains;
+    ASSERT_EQ(
+        StepOutcome::kOk,
+        client_->QueryTicketsForGrab(false, date, from, to, {"G1"}, trains, false, 0).outcome);
+    TrainRecord train = trains.at(0);
     ASSERT_EQ(
         StepOutcome::kOk,
         client_->SubmitOrderRequest(train.SecretStr, date, date, "ADULT", "北京南", "上海虹桥")
@@ -282,8 +286,10 @@ TEST_F(OrderWire, ConfirmAnswerLostAfterTheOrderWasQueued) {
     EXPECT_EQ(zhang.name, orders[0]["passenger"]);
 
     // So a second order is refused; the quotes of the refusal's link come through whole.
-    ASSERT_EQ(StepOutcome::kOk,
-              client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0).outcome);
+    ASSERT_EQ(
+        StepOutcome::kOk,
+        client_->QueryTicketsForGrab(false, date, from, to, {"G1"}, trains, false, 0).outcome);
+    train = trains.at(0);
     EXPECT_EQ(
         StepRefused(
             R"(您还有未处理的订单，请您到<a href="../queryOrder/initNoComplete">[未完成订单]</a>进行处理!)"),
@@ -335,16 +341,15 @@ TEST_F(OrderWire, UnreachableServiceIsANetworkFailureAtEveryStep) {
     std::vector<PassengerRecord> passengers;
     std::vector<TrainRecord> trains;
     std::string from = "VNP", to = "AOH";
-    TrainRecord train;
     SeatChoiceFlags flags;
     EXPECT_EQ("", client.GetCaptchaImage());
     EXPECT_EQ(StepOutcome::kNoAnswer, client.Login("u", "p", "1,2").outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer, client.LoadPassengers(passengers).outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer,
               client.QueryTickets(false, "2019-02-01", from, to, trains).outcome);
-    EXPECT_EQ(
-        StepOutcome::kNoAnswer,
-        client.QueryTicketsForGrab(false, "2019-02-01", from, to, train, "G1", false, 0).outcome);
+    EXPECT_EQ(StepOutcome::kNoAnswer,
+              client.QueryTicketsForGrab(false, "2019-02-01", from, to, {"G1"}, trains, false, 0)
+                  .outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer, client.CheckUser().outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer, client.CheckUserViaProxy().outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer,
