@@ -40,9 +40,11 @@ class TripOrderWire : public ::testing::Test {
         std::string from = "VNP", to = "AOH";
         const std::string date = TravelDate();
         SeatChoiceFlags flags;
-        return client_->QueryTicketsForGrab(false, date, from, to, order.train, "G1", false, 0)
-                   .Ok() &&
-               client_
+        std::vector<TrainRecord> trains;
+        if (!client_->QueryTicketsForGrab(false, date, from, to, {"G1"}, trains, false, 0).Ok())
+            return false;
+        order.train = trains.at(0);
+        return client_
                    ->SubmitOrderRequest(order.train.SecretStr, date, date, "ADULT", "北京南",
                                         "上海虹桥")
                    .Ok() &&
