@@ -21,7 +21,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <optional>
 #include <random>
 #include <stdexcept>
@@ -37,6 +36,7 @@
 #include "grab/stop_aware_sleep.h"
 #include "grab/worker_registry.h"
 #include "median.h"
+#include "process_status.h"
 #include "reaction_round.h"
 #include "simulator_process.h"
 #include "support/grab_scene.h"
@@ -45,7 +45,9 @@ namespace {
 
 using namespace std::chrono_literals;
 using railgrab::bench::Median;
+using railgrab::bench::PeakRssMb;
 using railgrab::bench::RecordFigure;
+using railgrab::bench::ThreadCount;
 using railgrab::testing::GrabScene;
 using railgrab::testing::GrabSceneOptions;
 using railgrab::testing::RecordingHost;
@@ -96,24 +98,6 @@ GrabSceneOptions WorkersScene() {
         options.trains.push_back(RouteTrain(WorkersTrain(task), {{"二等座", 0}}));
     }
     return options;
-}
-
-int ThreadCount() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("Threads:", 0) == 0) return std::stoi(line.substr(8));
-    }
-    return 0;
-}
-
-double PeakRssMb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
 }
 
 double CpuSeconds() {

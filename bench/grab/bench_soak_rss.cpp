@@ -16,7 +16,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <random>
 #include <string>
 #include <thread>
@@ -24,6 +23,7 @@
 
 #include "figures.h"
 #include "grab/grab_engine.h"
+#include "process_status.h"
 #include "simulator_process.h"
 #include "support/grab_scene.h"
 
@@ -31,6 +31,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using railgrab::bench::RecordFigure;
+using railgrab::bench::RssMb;
 using Clock = std::chrono::steady_clock;
 
 constexpr int kProxyWorkers = 20;
@@ -42,15 +43,6 @@ int RunSeconds() {
     const char* text = std::getenv("RAILGRAB_RSS_SOAK_SECONDS");
     const int seconds = text ? std::atoi(text) : 0;
     return seconds > 0 ? seconds : 1800;
-}
-
-double RssMb() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
-    }
-    return 0;
 }
 
 // The recording window without its records: a days-long run would otherwise measure the
