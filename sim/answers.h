@@ -40,6 +40,8 @@ inline constexpr const char* kUnfinishedOrder =
 inline constexpr const char* kIllegalOrder = "非法的订票请求！";
 inline constexpr const char* kUnpaidOrder = "包含未付款订单";
 inline constexpr const char* kQueueOverTickets = "排队人数现已超过余票数，请您选择其他席别或车次。";
+// An order for more passengers than the class has tickets left.
+inline constexpr const char* kTooFewTickets = "余票不足，请您选择其他席别或车次。";
 inline constexpr const char* kWrongPassword = "密码输入错误。如果输错次数超过4次，用户将被锁定。";
 inline constexpr const char* kNoSuchUser = "该用户不存在。";
 inline constexpr const char* kCaptchaNotChecked = "验证码不正确！";

@@ -1,5 +1,6 @@
-// The built-in scenario `./run demo` uses: one account, realistic trains on a few routes, and
-// one popular train sold out in every class that gets seats back once somebody grabs it.
+// The built-in scenario `./run demo` uses: one account with a family among its passengers,
+// realistic trains on a few routes, and two popular trains sold out in every class that get
+// seats back once somebody grabs them.
 
 #include <cstdio>
 
@@ -90,16 +91,14 @@ void AddOvernight(std::vector<Train>& trains, const std::vector<Timing>& timings
 }
 
 Passenger MakePassenger(const char* name, const char* sex, const std::string& id,
-                        const char* mobile, bool student) {
+                        const char* mobile, const char* type = "1", const char* typeName = "成人") {
     Passenger p;
     p.name = name;
     p.sexCode = sex;
     p.idNo = id;
     p.mobile = mobile;
-    if (student) {
-        p.type = "3";
-        p.typeName = "学生";
-    }
+    p.type = type;
+    p.typeName = typeName;
     return p;
 }
 
@@ -110,16 +109,20 @@ Scenario Scenario::Demo() {
     Account account;
     account.userName = "railgrab_demo";
     account.password = "Demo2019pass";
+    // 王建国, 李秀英 and their son 王𠮷 travel as a family.
     account.passengers = {
-        MakePassenger("王建国", "M", MakeIdentityNumber("110105", "19850312", "231"), "13812345678",
-                      false),
-        MakePassenger("李秀英", "F", MakeIdentityNumber("310104", "19900708", "046"), "13987654321",
-                      false),
+        MakePassenger("王建国", "M", MakeIdentityNumber("110105", "19850312", "231"),
+                      "13812345678"),
+        MakePassenger("李秀英", "F", MakeIdentityNumber("310104", "19900708", "046"),
+                      "13987654321"),
         // 䶮 (U+4DAE) lies outside GBK: names like this must survive every conversion.
-        MakePassenger("刘䶮", "M", MakeIdentityNumber("440106", "19781123", "135"), "13600001111",
-                      false),
+        MakePassenger("刘䶮", "M", MakeIdentityNumber("440106", "19781123", "135"), "13600001111"),
         MakePassenger("陈思雨", "F", MakeIdentityNumber("440304", "20030915", "082"), "15811112222",
-                      true),
+                      "3", "学生"),
+        // 𠮷 (U+20BB7) lies outside GBK and outside the 16-bit range: one character, two UTF-16
+        // units.
+        MakePassenger("王𠮷", "M", MakeIdentityNumber("110105", "20160520", "213"), "13812345678",
+                      "2", "儿童"),
     };
     s.accounts.push_back(account);
 
@@ -193,13 +196,16 @@ Scenario Scenario::Demo() {
                  {{"Z35", "20:00", "19:35"}, {"T15", "17:50", "22:14"}, {"K157", "09:35", "25:02"}},
                  "24", "BXP", "GZQ", dice);
 
-    // The popular train: sold out in every class; seats come back a minute into a grab.
+    // The popular trains: G1 and G3 sold out in every class on every date. Seats come back
+    // into a grab of the date: G1's a minute in, five in second class and two in first (too
+    // few for a family of three); G3's three second-class seats 40 seconds in, so that a trip
+    // on both trains and two dates buys one of them for everyone.
     for (Train& train : s.trains) {
-        if (train.code == "G1") {
+        if (train.code == "G1" || train.code == "G3") {
             for (auto& [seatClass, count] : train.seats) count = 0;
         }
     }
-    s.releases = {{"G1", "二等座", 5, 60}, {"G1", "一等座", 2, 60}};
+    s.releases = {{"G1", "二等座", 5, 60}, {"G1", "一等座", 2, 60}, {"G3", "二等座", 3, 40}};
 
     s.stationNames = {{"VNP", "北京南"}, {"AOH", "上海虹桥"}, {"IZQ", "广州南"}, {"IOQ", "深圳北"},
                       {"BJP", "北京"},   {"SHH", "上海"},     {"BXP", "北京西"}, {"GZQ", "广州"}};

@@ -46,9 +46,16 @@ const char* TicketTypeName(const std::string& code) {
     return "成人票";
 }
 
-OrderedJson OrderJson(const Order& o, const Train& train) {
+// The passengers' names in the order's own order.
+OrderedJson PassengerNames(const Order& o) {
+    OrderedJson names = OrderedJson::array();
+    for (const OrderTicket& ticket : o.tickets) names.push_back(ticket.passenger.name);
+    return names;
+}
+
+OrderedJson TicketJson(const Order& o, const Train& train, const OrderTicket& ticket,
+                       std::size_t number) {
     const std::string orderDate = ChinaDateTime(o.orderTime);
-    const std::string price = Yuan(o.priceFen, 1);
     const bool open = o.state == OrderState::kUnpaid;
     OrderedJson trainDto;
     trainDto["train_no"] = train.trainNo;
@@ -63,27 +70,28 @@ OrderedJson OrderJson(const Order& o, const Train& train) {
     station["arrive_time"] = "1970-01-01 " + train.arrive + ":00";
     station["distance"] = "1318";
     OrderedJson passenger;
-    passenger["passenger_name"] = o.passenger.name;
-    passenger["passenger_id_type_code"] = o.passenger.idTypeCode;
-    passenger["passenger_id_type_name"] = o.passenger.idTypeName;
-    passenger["passenger_id_no"] = o.passenger.idNo;
+    passenger["passenger_name"] = ticket.passenger.name;
+    passenger["passenger_id_type_code"] = ticket.passenger.idTypeCode;
+    passenger["passenger_id_type_name"] = ticket.passenger.idTypeName;
+    passenger["passenger_id_no"] = ticket.passenger.idNo;
     passenger["total_times"] = "98";
     OrderedJson t;
     t["stationTrainDTO"] = station;
     t["passengerDTO"] = passenger;
-    t["ticket_no"] = o.sequenceNo + "1" + o.coachNo + "0" + o.seatName.substr(0, 2);
+    t["ticket_no"] =
+        o.sequenceNo + std::to_string(number) + ticket.coachNo + "0" + ticket.seatName.substr(0, 2);
     t["sequence_no"] = o.sequenceNo;
     t["batch_no"] = "1";
     t["train_date"] = o.date + " 00:00:00";
-    t["coach_no"] = o.coachNo;
-    t["coach_name"] = o.coachNo;
-    t["seat_no"] = o.seatName.substr(0, 3);
-    t["seat_name"] = o.seatName;
+    t["coach_no"] = ticket.coachNo;
+    t["coach_name"] = ticket.coachNo;
+    t["seat_no"] = ticket.seatName.substr(0, 3);
+    t["seat_name"] = ticket.seatName;
     t["seat_flag"] = "0";
     t["seat_type_code"] = o.seatType;
     t["seat_type_name"] = o.seatClass;
-    t["ticket_type_code"] = o.ticketType;
-    t["ticket_type_name"] = TicketTypeName(o.ticketType);
+    t["ticket_type_code"] = ticket.ticketType;
+    t["ticket_type_name"] = TicketTypeName(ticket.ticketType);
     t["reserve_time"] = orderDate;
     t["limit_time"] = orderDate;
     t["lose_time"] = ChinaDateTime(o.loseTime);
@@ -92,16 +100,27 @@ OrderedJson OrderJson(const Order& o, const Train& train) {
     t["ticket_status_name"] = TicketStatusName(o.state);
     t["cancel_flag"] = open ? "Y" : "N";
     t["start_train_date_page"] = o.date + " " + train.depart;
-    t["str_ticket_price_page"] = price;
+    t["str_ticket_price_page"] = Yuan(o.priceFen, 1);
     t["start_time_page"] = train.depart;
     t["arrive_time_page"] = train.arrive;
     t["return_flag"] = "N";
     t["resign_flag"] = "4";
+    return t;
+}
+
+OrderedJson OrderJson(const Order& o, const Train& train) {
+    const std::string orderDate = ChinaDateTime(o.orderTime);
+    const int totalFen = o.priceFen * static_cast<int>(o.tickets.size());
+    const bool open = o.state == OrderState::kUnpaid;
+    OrderedJson tickets = OrderedJson::array();
+    for (std::size_t i = 0; i < o.tickets.size(); ++i) {
+        tickets.push_back(TicketJson(o, train, o.tickets[i], i + 1));
+    }
     OrderedJson j;
     j["sequence_no"] = o.sequenceNo;
     j["order_date"] = orderDate;
-    j["ticket_totalnum"] = 1;
-    j["ticket_price_all"] = o.priceFen;
+    j["ticket_totalnum"] = o.tickets.size();
+    j["ticket_price_all"] = totalFen;
     j["cancel_flag"] = open ? "Y" : "N";
     j["resign_flag"] = "4";
     j["return_flag"] = "N";
@@ -109,19 +128,19 @@ OrderedJson OrderJson(const Order& o, const Train& train) {
     j["pay_flag"] = open ? "Y" : "N";
     j["pay_resign_flag"] = "N";
     j["confirm_flag"] = "N";
-    j["tickets"] = OrderedJson::array({t});
+    j["tickets"] = tickets;
     j["reserve_flag_query"] = "p";
     j["if_show_resigning_info"] = "N";
     j["recordCount"] = "1";
     j["isNeedSendMailAndMsg"] = "N";
-    j["array_passser_name_page"] = {o.passenger.name};
+    j["array_passser_name_page"] = PassengerNames(o);
     j["from_station_name_page"] = {o.fromName};
     j["to_station_name_page"] = {o.toName};
     j["start_train_date_page"] = o.date + " " + train.depart;
     j["start_time_page"] = train.depart;
     j["arrive_time_page"] = train.arrive;
     j["train_code_page"] = train.code;
-    j["ticket_total_price_page"] = price;
+    j["ticket_total_price_page"] = Yuan(totalFen, 1);
     j["come_go_traveller_order_page"] = "N";
     j["canOffLinePay"] = "N";
     j["if_deliver"] = "N";
@@ -130,16 +149,20 @@ OrderedJson OrderJson(const Order& o, const Train& train) {
 }
 
 OrderedJson OrderCacheJson(const Order& o, const Train& train, Clock::time_point now) {
-    OrderedJson ticket;
-    ticket["seatTypeName"] = o.seatClass;
-    ticket["passengerName"] = o.passenger.name;
-    ticket["passengerIdTypeName"] = o.passenger.idTypeName;
-    ticket["seatTypeCode"] = o.seatType;
-    ticket["ticketTypeName"] = TicketTypeName(o.ticketType);
+    OrderedJson tickets = OrderedJson::array();
+    for (const OrderTicket& t : o.tickets) {
+        OrderedJson ticket;
+        ticket["seatTypeName"] = o.seatClass;
+        ticket["passengerName"] = t.passenger.name;
+        ticket["passengerIdTypeName"] = t.passenger.idTypeName;
+        ticket["seatTypeCode"] = o.seatType;
+        ticket["ticketTypeName"] = TicketTypeName(t.ticketType);
+        tickets.push_back(ticket);
+    }
     OrderedJson j;
     j["requestId"] = o.requestId;
     j["userId"] = 0;
-    j["number"] = 1;
+    j["number"] = o.tickets.size();
     j["tourFlag"] = "dc";
     j["requestTime"] = ChinaDateTime(o.orderTime);
     j["queueOffset"] = 0;
@@ -156,9 +179,9 @@ OrderedJson OrderCacheJson(const Order& o, const Train& train, Clock::time_point
     j["waitTime"] = std::max<long long>(
         0, std::chrono::duration_cast<std::chrono::seconds>(o.readyAt - now).count());
     j["waitCount"] = 1;
-    j["ticketCount"] = 1;
-    j["tickets"] = OrderedJson::array({ticket});
-    j["array_passser_name_page"] = {o.passenger.name};
+    j["ticketCount"] = o.tickets.size();
+    j["tickets"] = tickets;
+    j["array_passser_name_page"] = PassengerNames(o);
     return j;
 }
 
@@ -247,18 +270,29 @@ nlohmann::json TicketOffice::Orders() {
     Advance(now_);
     nlohmann::json list = nlohmann::json::array();
     for (const Order& o : orders_) {
+        nlohmann::json tickets = nlohmann::json::array();
+        for (const OrderTicket& t : o.tickets) {
+            tickets.push_back({{"passenger", t.passenger.name},
+                               {"ticketType", t.ticketType},
+                               {"coach", t.coachNo},
+                               {"seat", t.seatName}});
+        }
+        // The first ticket's passenger and place stand beside the list: an order holds one
+        // ticket at least.
+        const OrderTicket& first = o.tickets.front();
         list.push_back({{"sequenceNo", o.sequenceNo},
                         {"account", o.account},
                         {"train", o.trainCode},
                         {"date", o.date},
                         {"seatClass", o.seatClass},
-                        {"coach", o.coachNo},
-                        {"seat", o.seatName},
-                        {"passenger", o.passenger.name},
+                        {"coach", first.coachNo},
+                        {"seat", first.seatName},
+                        {"passenger", first.passenger.name},
+                        {"tickets", tickets},
                         {"state", StateName(o.state)},
                         {"orderTime", ChinaDateTime(o.orderTime)},
                         {"loseTime", ChinaDateTime(o.loseTime)},
-                        {"priceFen", o.priceFen}});
+                        {"priceFen", o.priceFen * static_cast<int>(o.tickets.size())}});
     }
     return list;
 }

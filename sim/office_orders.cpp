@@ -15,6 +15,7 @@ namespace railsim {
 namespace {
 
 constexpr std::size_t kPagesPerSession = 32;
+constexpr std::size_t kMaxTicketNum = 5;  // passengers in one order, as the order page says
 
 ServiceReply JsonReply(std::string body, std::string outcome) {
     ServiceReply reply;
@@ -111,39 +112,55 @@ ServiceReply TicketOffice::CheckOrderInfo(const ServiceCall& call, Session* sess
     }
     const std::string ticketStr = Param(call, "passengerTicketStr");
     const std::string oldStr = Param(call, "oldPassengerStr");
-    const auto t = SplitFields(ticketStr, ',');
-    if (t.size() != 8 || t[1] != "0" || t[7] != "N" || oldStr.size() < 2 || oldStr.back() != '_') {
-        return ErrMsg(text::kIllegalOrder);
-    }
-    const auto o = SplitFields(oldStr.substr(0, oldStr.size() - 1), ',');
-    const std::string seatClass = SeatClassOfCode(t[0]);
-    if (seatClass.empty() || !HasClass(page.order->train, seatClass) || t[2] < "1" || t[2] > "4" ||
-        t[2].size() != 1) {
+    // One ticket text per passenger joined by "_"; one old-passenger text per passenger, each
+    // ending in "_".
+    const auto tickets = SplitFields(ticketStr, '_');
+    const auto olds = oldStr.ends_with('_') ? SplitFields(oldStr.substr(0, oldStr.size() - 1), '_')
+                                            : std::vector<std::string>();
+    if (tickets.size() > kMaxTicketNum || olds.size() != tickets.size()) {
         return ErrMsg(text::kIllegalOrder);
     }
     const Account* account = FindAccount(session->account);
-    int passenger = -1;
-    for (std::size_t i = 0; account != nullptr && i < account->passengers.size(); ++i) {
-        const Passenger& p = account->passengers[i];
-        if (p.name == t[3] && p.idTypeCode == t[4] && p.idNo == t[5] && o.size() == 4 &&
-            o[0] == p.name && o[1] == p.idTypeCode && o[2] == p.idNo && o[3] == p.type) {
-            passenger = static_cast<int>(i);
+    std::vector<OrderTicket> checked;
+    std::string seatType;
+    for (std::size_t i = 0; i < tickets.size(); ++i) {
+        const auto t = SplitFields(tickets[i], ',');
+        if (t.size() != 8 || t[1] != "0" || t[7] != "N" || olds[i].empty()) {
+            return ErrMsg(text::kIllegalOrder);
         }
-    }
-    if (passenger < 0) return ErrMsg(text::kPassengerMismatch);
-    if (t[2] == "3" && account->passengers[passenger].type != "3") {
-        return ErrMsg(text::kNotStudent);
+        // One order, one seat class for everyone.
+        if (i == 0) seatType = t[0];
+        const std::string seatClass = SeatClassOfCode(t[0]);
+        if (t[0] != seatType || seatClass.empty() || !HasClass(page.order->train, seatClass) ||
+            t[2] < "1" || t[2] > "4" || t[2].size() != 1) {
+            return ErrMsg(text::kIllegalOrder);
+        }
+        const auto o = SplitFields(olds[i], ',');
+        const Passenger* passenger = nullptr;
+        for (std::size_t k = 0; account != nullptr && k < account->passengers.size(); ++k) {
+            const Passenger& p = account->passengers[k];
+            if (p.name == t[3] && p.idTypeCode == t[4] && p.idNo == t[5] && o.size() == 4 &&
+                o[0] == p.name && o[1] == p.idTypeCode && o[2] == p.idNo && o[3] == p.type) {
+                passenger = &p;
+            }
+        }
+        if (passenger == nullptr) return ErrMsg(text::kPassengerMismatch);
+        if (t[2] == "3" && passenger->type != "3") return ErrMsg(text::kNotStudent);
+        for (const OrderTicket& earlier : checked) {
+            if (earlier.passenger.idNo == passenger->idNo) return ErrMsg(text::kIllegalOrder);
+        }
+        checked.push_back({*passenger, t[2], "", ""});
     }
     page.checked = true;
     page.ticketStr = ticketStr;
     page.oldStr = oldStr;
-    page.seatType = t[0];
-    page.seatClass = seatClass;
-    page.ticketType = t[2];
-    page.passenger = passenger;
+    page.seatType = seatType;
+    page.seatClass = SeatClassOfCode(seatType);
+    page.tickets = std::move(checked);
     OrderedJson data;
     data["ifShowPassCode"] = "N";
-    const ChoiceRules rules = ChoiceRulesOf(scenario_.trains[page.order->train].code, seatClass);
+    const ChoiceRules rules =
+        ChoiceRulesOf(scenario_.trains[page.order->train].code, page.seatClass);
     data["canChooseBeds"] = rules.beds ? "Y" : "N";
     data["canChooseSeats"] = rules.seats ? "Y" : "N";
     data["choose_Seats"] = "MOP9";
@@ -220,10 +237,13 @@ ServiceReply TicketOffice::ConfirmQueue(const ServiceCall& call, Session* sessio
     }
     const int left = SeatsLeft(pending.train, pending.date, page.seatClass);
     if (left <= 0) return ErrMsg(text::kQueueOverTickets);
+    const int wanted = static_cast<int>(page.tickets.size());
+    // Places for every passenger or for none.
+    if (left < wanted) return ErrMsg(text::kTooFewTickets);
 
-    // Taking the seat and queueing the order happen under the one lock: of two clients racing
+    // Taking the seats and queueing the order happen under the one lock: of two clients racing
     // for the last seat exactly one gets it.
-    SetSeatsLeft({train.code, pending.date, page.seatClass}, left - 1);
+    SetSeatsLeft({train.code, pending.date, page.seatClass}, left - wanted);
     Order order;
     order.sequenceNo = "E" + RandomDigits(9);
     order.account = session->account;
@@ -234,16 +254,22 @@ ServiceReply TicketOffice::ConfirmQueue(const ServiceCall& call, Session* sessio
     order.toName = pending.toName;
     order.seatClass = page.seatClass;
     order.seatType = page.seatType;
-    order.ticketType = page.ticketType;
-    order.passenger = FindAccount(session->account)->passengers[page.passenger];
-    // The seat the buyer chose when it is free and the train and class let it be chosen,
+    // The seat each buyer chose when it is free and the train and class let it be chosen,
     // another one otherwise: a preference never costs the ticket.
-    const SeatPlace place =
-        TakeSeat(page.seatClass, left, HeldSeats(pending.train, pending.date, page.seatClass),
-                 ChoiceRulesOf(train.code, page.seatClass), Param(call, "choose_seats"),
-                 Param(call, "seatDetailType"));
-    order.coachNo = place.coach;
-    order.seatName = place.name;
+    std::set<SeatPlace> held = HeldSeats(pending.train, pending.date, page.seatClass);
+    const ChoiceRules rules = ChoiceRulesOf(train.code, page.seatClass);
+    const std::vector<PassengerChoice> choices = PassengerChoices(
+        Param(call, "choose_seats"), Param(call, "seatDetailType"), page.tickets.size());
+    int free = left;
+    for (std::size_t i = 0; i < page.tickets.size(); ++i) {
+        OrderTicket ticket = page.tickets[i];
+        const SeatPlace place =
+            TakeSeat(page.seatClass, free--, held, rules, choices[i].seat, choices[i].berth);
+        held.insert(place);
+        ticket.coachNo = place.coach;
+        ticket.seatName = place.name;
+        order.tickets.push_back(std::move(ticket));
+    }
     order.priceFen = FareFen(train, page.seatClass);
     order.orderTime = std::chrono::system_clock::now();
     order.loseTime = order.orderTime + std::chrono::seconds(scenario_.paySeconds);

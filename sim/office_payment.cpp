@@ -65,12 +65,17 @@ ServiceReply TicketOffice::PaymentPage(const ServiceCall& call, Session*) {
         return HtmlReply(Page("订单支付", "<p>没有待支付的订单：" + HtmlText(seq) + "</p>"),
                          "payment page: no unpaid order");
     }
+    std::string tickets;
+    for (const OrderTicket& ticket : order->tickets) {
+        tickets += "<p>" + HtmlText(ticket.passenger.name) + " " + HtmlText(order->seatClass) +
+                   " " + HtmlText(ticket.seatName) + "</p>";
+    }
+    const int totalFen = order->priceFen * static_cast<int>(order->tickets.size());
     const std::string body =
         "<p>订单号：" + HtmlText(order->sequenceNo) + "</p><p>" + HtmlText(order->date) + " " +
         HtmlText(order->trainCode) + " " + HtmlText(order->fromName) + "-" +
-        HtmlText(order->toName) + "</p><p>" + HtmlText(order->passenger.name) + " " +
-        HtmlText(order->seatClass) + " " + HtmlText(order->seatName) + "</p><p>金额：" +
-        Yuan(order->priceFen, 1) + "元，请在" + ChinaDateTime(order->loseTime) +
+        HtmlText(order->toName) + "</p>" + tickets + "<p>金额：" + Yuan(totalFen, 1) + "元，请在" +
+        ChinaDateTime(order->loseTime) +
         "前支付</p><form method=\"post\" action=\"/otn/payOrder/paySubmit\">"
         "<input type=\"hidden\" name=\"sequence_no\" value=\"" +
         HtmlText(order->sequenceNo) + "\"><button type=\"submit\">确认支付</button></form>";

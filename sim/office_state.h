@@ -33,6 +33,15 @@ struct PendingOrder {
     std::string salt;
 };
 
+// One passenger's ticket of an order: who travels, on which ticket type, and the place the
+// queue entry gave them (empty until then).
+struct OrderTicket {
+    Passenger passenger;
+    std::string ticketType;  // "1" to "4"
+    std::string coachNo;
+    std::string seatName;
+};
+
 // One order page (initDc) and what checkOrderInfo accepted on it.
 struct OrderPage {
     std::optional<PendingOrder> order;
@@ -42,8 +51,7 @@ struct OrderPage {
     std::string oldStr;     // decoded oldPassengerStr
     std::string seatType;
     std::string seatClass;
-    std::string ticketType;
-    int passenger = -1;  // index into the account's passengers
+    std::vector<OrderTicket> tickets;  // one per passenger checked, in the order sent, no place
 };
 
 struct Session {
@@ -70,11 +78,8 @@ struct Order {
     std::string toName;
     std::string seatClass;
     std::string seatType;
-    std::string ticketType;
-    Passenger passenger;
-    std::string coachNo;
-    std::string seatName;
-    int priceFen = 0;
+    std::vector<OrderTicket> tickets;  // every passenger's, each with its place: all or none
+    int priceFen = 0;                  // of one ticket
     SystemTime orderTime;
     SystemTime loseTime;
     Clock::time_point readyAt;

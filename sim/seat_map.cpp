@@ -74,6 +74,27 @@ ChoiceRules ChoiceRulesOf(const std::string& trainCode, const std::string& seatC
     return rules;
 }
 
+std::vector<PassengerChoice> PassengerChoices(const std::string& chooseSeats,
+                                              const std::string& seatDetailType,
+                                              std::size_t passengers) {
+    std::vector<PassengerChoice> choices(passengers);
+    if (chooseSeats.size() % 2 == 0) {
+        for (std::size_t i = 0; i < passengers && 2 * i < chooseSeats.size(); ++i) {
+            choices[i].seat = chooseSeats.substr(2 * i, 2);
+        }
+    }
+    constexpr std::string_view kLevels[] = {"100", "010", "001"};
+    const bool counts = seatDetailType.size() == 3 &&
+                        seatDetailType.find_first_not_of("0123456789") == std::string::npos;
+    std::size_t next = 0;
+    for (std::size_t level = 0; counts && level < 3; ++level) {
+        for (int n = seatDetailType[level] - '0'; n > 0 && next < passengers; --n) {
+            choices[next++].berth = kLevels[level];
+        }
+    }
+    return choices;
+}
+
 SeatPlace TakeSeat(const std::string& seatClass, int left, const std::set<SeatPlace>& held,
                    const ChoiceRules& rules, const std::string& chooseSeats,
                    const std::string& seatDetailType) {

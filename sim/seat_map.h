@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace railsim {
 
@@ -32,6 +33,21 @@ struct SeatPlace {
 // the seat letter of `chooseSeats` ("1F") or the berth of `seatDetailType` ("100" upper,
 // "010" middle, "001" lower), each only where `rules` allow it; when none of them is the one
 // asked for, or nothing was asked, the first free place. `left` is at least 1.
+// What one passenger of an order asks for, in the queue entry's own spelling: a seat position
+// ("1F") and a berth ("100", "010", "001"), each empty for none.
+struct PassengerChoice {
+    std::string seat;
+    std::string berth;
+};
+
+// Each of `passengers` passengers' choice in the queue entry's fields: passenger i the i-th
+// position of `chooseSeats` ("1A1F"); the berths that `seatDetailType` counts ("011": one
+// middle, one lower) handed out in order, upper ones first. A passenger left over asks for
+// nothing, and so does every passenger for a field that cannot be read.
+std::vector<PassengerChoice> PassengerChoices(const std::string& chooseSeats,
+                                              const std::string& seatDetailType,
+                                              std::size_t passengers);
+
 SeatPlace TakeSeat(const std::string& seatClass, int left, const std::set<SeatPlace>& held,
                    const ChoiceRules& rules, const std::string& chooseSeats,
                    const std::string& seatDetailType);

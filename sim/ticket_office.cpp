@@ -269,7 +269,8 @@ Order* TicketOffice::OrderOfPage(const std::string& account, const std::string& 
 
 void TicketOffice::ReturnSeat(const Order& order) {
     const int left = SeatsLeft(order.train, order.date, order.seatClass);
-    SetSeatsLeft({order.trainCode, order.date, order.seatClass}, left + 1);
+    SetSeatsLeft({order.trainCode, order.date, order.seatClass},
+                 left + static_cast<int>(order.tickets.size()));
 }
 
 std::set<SeatPlace> TicketOffice::HeldSeats(int train, const std::string& date,
@@ -279,7 +280,9 @@ std::set<SeatPlace> TicketOffice::HeldSeats(int train, const std::string& date,
         const bool holds = order.state == OrderState::kQueued ||
                            order.state == OrderState::kUnpaid || order.state == OrderState::kPaid;
         if (holds && order.train == train && order.date == date && order.seatClass == seatClass) {
-            held.insert({order.coachNo, order.seatName});
+            for (const OrderTicket& ticket : order.tickets) {
+                held.insert({ticket.coachNo, ticket.seatName});
+            }
         }
     }
     return held;

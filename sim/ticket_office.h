@@ -66,6 +66,7 @@ class TicketOffice {
     Order* LatestOrderOf(const std::string& account);
     // The order queued with that page token, nullptr when none was.
     Order* OrderOfPage(const std::string& account, const std::string& pageToken);
+    // Gives the places of every ticket of the order back to its class.
     void ReturnSeat(const Order& order);
     // The places of a class on a date that queued, unpaid and paid orders hold.
     std::set<SeatPlace> HeldSeats(int train, const std::string& date,

@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <map>
 #include <random>
 #include <string>
 #include <thread>
@@ -26,11 +25,14 @@
 #include "grab/grab_engine.h"
 #include "link_emulator.h"
 #include "median.h"
+#include "query_events.h"
 #include "support/grab_scene.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using railgrab::bench::CycleMs;
+using railgrab::bench::FirstAfter;
 using railgrab::bench::Median;
 using railgrab::bench::RecordFigure;
 using railgrab::testing::GrabScene;
@@ -47,33 +49,6 @@ constexpr const char* kFirstOrderStep = "/otn/login/checkUser";
 
 int PortOf(const std::string& base) {
     return std::stoi(base.substr(base.rfind(':') + 1));
-}
-
-// A worker's cycle as the service sees it: the median gap between two queries from one source.
-double CycleMs(const std::vector<railsim::Event>& events) {
-    std::map<std::string, std::vector<std::int64_t>> bySource;
-    for (const railsim::Event& e : events) {
-        if (e.path == kQuery) bySource[e.source].push_back(e.timeUs);
-    }
-    std::vector<double> gaps;
-    for (const auto& [source, times] : bySource) {
-        for (std::size_t i = 1; i < times.size(); ++i)
-            gaps.push_back((times[i] - times[i - 1]) / 1e3);
-    }
-    return Median(gaps);
-}
-
-// The earliest arrival of a request to `path` at or after `sinceUs`, or -1. The log is in the
-// order answers were ready, so the earliest arrival need not come first in it.
-std::int64_t FirstAfter(const std::vector<railsim::Event>& events, const std::string& path,
-                        std::int64_t sinceUs) {
-    std::int64_t first = -1;
-    for (const railsim::Event& e : events) {
-        if (e.path == path && e.timeUs >= sinceUs && (first < 0 || e.timeUs < first)) {
-            first = e.timeUs;
-        }
-    }
-    return first;
 }
 
 struct Setup {

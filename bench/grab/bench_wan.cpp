@@ -2,7 +2,8 @@
 // simulated service, warm connections (each worker keeps its own) beside fresh ones (a
 // connection per request), in one run:
 //   order_sequence_wan_ms, order_sequence_wan_fresh_ms
-//                             PlaceOrder wall time (median of sequences)
+//                             PlaceOrder wall time for a three-passenger order (median of
+//                             sequences)
 //   order_sequence_wan_ratio  warm wall time / (requests x round trip + the service's own time
 //                             from its event log)
 //   reaction_wan_ms, reaction_wan_fresh_ms
@@ -68,12 +69,27 @@ class SlowScene {
 
 // ---- order sequence ------------------------------------------------------------------------
 
+// The order's passengers: a family of three, one with a name outside GBK.
+const std::vector<railgrab::testing::ScenePassenger> kFamily = {
+    {"张三", "110101199001011234"}, {"𠮷一", "110101199202021234"}, {"李四", "110101199303031234"}};
+
+// The scene's passengers as one order holds them, in their order.
+std::vector<railgrab::OrderPassenger> FamilyOrder(const GrabScene& scene) {
+    std::vector<railgrab::OrderPassenger> passengers;
+    for (std::size_t i = 0; i < kFamily.size(); ++i) {
+        passengers.push_back(
+            railgrab::TaskContextOf(scene.Task("G1", {{"O"}}, i)).passengers.front());
+    }
+    return passengers;
+}
+
 void BM_OrderSequenceWan(benchmark::State& st) {
     for (auto _ : st) {
         GrabSceneOptions options;
         options.proxyCount = 0;
         options.accounts = 2 * kRuns;  // one unpaid order per account
         options.trains = {RouteTrain("G1", {{"二等座", 100}})};
+        options.passengers = kFamily;
         SlowScene slow(options);
         GrabScene& scene = slow.Scene();
         std::vector<double> warmMs, freshMs, ratios;
@@ -88,6 +104,7 @@ void BM_OrderSequenceWan(benchmark::State& st) {
                 railgrab::WarmConnection connection;
                 const railgrab::UseWarmConnection use(connection);
                 railgrab::OrderContext context = scene.SecondClassOrder(*client, "G1");
+                context.passengers = FamilyOrder(scene);
                 scene.Sim().ClearEvents();
                 const auto t0 = Clock::now();
                 result = railgrab::PlaceOrder(*client, context,

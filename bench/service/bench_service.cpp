@@ -94,9 +94,10 @@ void QueryParse() {
 }
 void GrabParse() {
     // The last train: the worst case, the whole answer is scanned.
-    railgrab::TrainRecord train;
+    static const std::vector<std::string> wanted = {"G1149"};
+    std::vector<railgrab::TrainRecord> trains;
     std::string message;
-    benchmark::DoNotOptimize(railgrab::ParseGrabTrain(Answer150(), "G1149", train, message));
+    benchmark::DoNotOptimize(railgrab::ParseGrabTrains(Answer150(), wanted, trains, message));
 }
 void SearchSh() {
     std::vector<std::string> matches;

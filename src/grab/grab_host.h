@@ -3,15 +3,16 @@
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace railgrab {
 
 // A task's order that has ended in the service's hands: bought, or possibly queued and to be
-// looked at by the user.
+// looked at by the user. The train and date are those of the order, one of the trip's.
 struct PurchaseReport {
     std::string trainCode;
-    std::string trainDate;  // "yyyy-MM-dd"
-    std::string passengerName;
+    std::string trainDate;                    // "yyyy-MM-dd"
+    std::vector<std::string> passengerNames;  // every passenger of the order, in the trip's order
     bool succeeded = false;  // false: the user has to check the order list (请手动查看)
 };
 

@@ -7,6 +7,7 @@
 
 #include "grab/order_context.h"
 #include "grab/task_status.h"
+#include "grab/trip_task.h"
 
 namespace railgrab {
 
@@ -17,6 +18,7 @@ namespace railgrab {
 struct GrabTask {
     std::uint64_t key = 0;  // the row's identity (KeyedTripTask::key)
     int position = 0;       // the task's place in the launch, from 1
+    TripTask trip;          // the task value: its dates, trains, passengers and rule
     OrderContext context;   // the task part, from the task value once
     std::stop_source stop;  // stops every worker of this task
     // One order sequence of the task at a time; a worker that finds it held goes back to

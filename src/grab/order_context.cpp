@@ -4,13 +4,10 @@ namespace railgrab {
 
 OrderContext TaskContextOf(const TripTask& task) {
     OrderContext context;
-    if (!task.passengers.empty()) {
-        const TripPassenger& passenger = task.passengers.front();
-        context.passengerName = passenger.name;
-        context.passengerType = passenger.typeCode;
-        context.ticketType = TicketTypeCode(passenger.ticketType);
-        context.idTypeCode = passenger.idTypeCode;
-        context.idNo = passenger.idNo;
+    for (const TripPassenger& passenger : task.passengers) {
+        context.passengers.push_back({passenger.name, passenger.typeCode,
+                                      TicketTypeCode(passenger.ticketType), passenger.idTypeCode,
+                                      passenger.idNo});
     }
     context.fromStationName = task.from.name;
     context.toStationName = task.to.name;
@@ -21,6 +18,12 @@ OrderContext TaskContextOf(const TripTask& task) {
     context.purpose = task.purpose;
     context.seats = task.seats;
     return context;
+}
+
+std::vector<std::string> PassengerNamesOf(const OrderContext& context) {
+    std::vector<std::string> names;
+    for (const OrderPassenger& passenger : context.passengers) names.push_back(passenger.name);
+    return names;
 }
 
 }  // namespace railgrab

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "grab/trip_task.h"
+#include "service/passenger_strings.h"
 
 namespace railgrab {
 
@@ -12,11 +13,7 @@ namespace railgrab {
 // never set is empty.
 struct OrderContext {
     // Task part, filled once from the task.
-    std::string passengerName;
-    std::string passengerType;
-    std::string ticketType;  // "1" to "4"; "3" is a student ticket
-    std::string idTypeCode;
-    std::string idNo;
+    std::vector<OrderPassenger> passengers;  // the trip's, in its order: all in one order
     std::string fromStationName;
     std::string toStationName;
     std::string fromStationTelecode;
@@ -29,7 +26,9 @@ struct OrderContext {
     // Train part, refreshed before each order attempt.
     std::string trainLocation;
     std::string seatType;
-    std::string seatChoice;  // the task's choice for seatType: "1A", "下铺", or empty
+    // The task's choice for seatType: "1A", "下铺", or empty. It is the first passenger's;
+    // the others ask for no seat or berth.
+    std::string seatChoice;
     std::string trainNo;
     std::string secretStr;
     std::string leftTicket;
@@ -44,8 +43,11 @@ struct OrderContext {
     std::string pageLeftTicketStr;
 };
 
-// The task part of a context: the task's first train, date and passenger (the only ones a
-// task holds today). An empty list gives empty texts, whose queries simply fail.
+// The task part of a context: the task's first train and date (the loop sets the ones of each
+// attempt) and every passenger. An empty list gives empty texts, whose queries simply fail.
 OrderContext TaskContextOf(const TripTask& task);
+
+// The names of the context's passengers, in their order.
+std::vector<std::string> PassengerNamesOf(const OrderContext& context);
 
 }  // namespace railgrab

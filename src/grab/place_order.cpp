@@ -1,6 +1,7 @@
 #include "grab/place_order.h"
 
 #include <utility>
+#include <vector>
 
 #include "grab/stop_aware_sleep.h"
 #include "service/answer_parsers.h"
@@ -42,12 +43,23 @@ StepResult CheckUserInPasses(ServiceClient& client) {
     return result;
 }
 
+// Each passenger's choice in the order: the task's for the first one, none for the others.
+std::vector<std::string> PassengerChoices(const OrderContext& context) {
+    std::vector<std::string> choices(context.passengers.size());
+    if (!choices.empty()) choices.front() = context.seatChoice;
+    return choices;
+}
+
 // After a queue entry that may or may not have queued the order: the unpaid-order list tells
 // which. An order still in the service's queue may yet be listed or refused, so it is asked
 // again, like a lookup without an answer.
 OrderResult LookForQueuedOrder(ServiceClient& client, const OrderContext& context,
                                const OrderSettings& settings) {
-    const WantedOrder wanted{context.trainCode, context.trainDate, context.passengerName};
+    // The service takes an order for everyone or no one: the first passenger's ticket on the
+    // train and day stands for the whole order.
+    const std::string firstPassenger =
+        context.passengers.empty() ? std::string() : context.passengers.front().name;
+    const WantedOrder wanted{context.trainCode, context.trainDate, firstPassenger};
     for (int lookup = 1;; ++lookup) {
         const OrderPresence presence = client.LookForOrder(wanted);
         if (presence == OrderPresence::kListed) return Bought();
@@ -80,15 +92,14 @@ OrderResult PlaceOrder(ServiceClient& client, OrderContext& context,
     if (!result.Ok()) return Refused("初始化信息失败!");
 
     SeatChoiceFlags choiceFlags;
-    result = client.CheckOrderInfo(context.seatType, context.ticketType, context.passengerName,
-                                   context.passengerType, context.idTypeCode, context.idNo,
-                                   context.passengerTicketStr, context.oldPassengerStr,
-                                   context.token, choiceFlags);
+    result = client.CheckOrderInfo(context.seatType, context.passengers, context.passengerTicketStr,
+                                   context.oldPassengerStr, context.token, choiceFlags);
     if (result.outcome == StepOutcome::kNotLoggedIn) return NotLoggedIn();
     if (!result.Ok()) return Refused("检查订单信息失败!失败原因:" + FailureText(result));
     // The order check says which seats and berths may be chosen on this train and class; a
     // choice it does not allow is left out rather than risking a refusal of the whole order.
-    const ChoiceFields choice = ChoiceFieldsFor(choiceFlags, context.seatType, context.seatChoice);
+    const ChoiceFields choice =
+        ChoiceFieldsFor(choiceFlags, context.seatType, PassengerChoices(context));
 
     for (int attempt = 1;; ++attempt) {
         // The query's leftTicket, not the page's: that is what the queue counts against.

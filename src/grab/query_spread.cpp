@@ -11,4 +11,10 @@ std::chrono::steady_clock::time_point FirstQueryTime(std::chrono::steady_clock::
     return start + late;
 }
 
+std::string QueryDate(const std::vector<std::string>& dates, int k, std::uint64_t query) {
+    if (dates.empty()) return {};
+    const std::uint64_t place = k < 0 ? 0 : static_cast<std::uint64_t>(k);
+    return dates[(place + query) % dates.size()];
+}
+
 }  // namespace railgrab

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <vector>
 
 namespace railgrab {
@@ -48,20 +49,27 @@ std::string SeatChoiceOf(const std::vector<SeatWish>& seats, std::string_view co
     return {};
 }
 
-bool SeatFieldAvailable(std::string_view fieldText) {
+bool SeatFieldAvailable(std::string_view fieldText, std::size_t passengers) {
     if (fieldText == "有") return true;
     const bool allDigits =
         !fieldText.empty() && std::all_of(fieldText.begin(), fieldText.end(),
                                           [](char c) { return c >= '0' && c <= '9'; });
-    return allDigits && fieldText.find_first_not_of('0') != std::string_view::npos;
+    if (!allDigits) return false;
+    std::size_t count = 0;
+    const auto [end, error] =
+        std::from_chars(fieldText.data(), fieldText.data() + fieldText.size(), count);
+    // Digits beyond any count of passengers are plenty.
+    if (error == std::errc::result_out_of_range) return true;
+    return count >= std::max<std::size_t>(passengers, 1);
 }
 
 std::vector<SeatClass> AvailableClasses(const TrainRecord& train,
-                                        const std::vector<SeatWish>& seats) {
+                                        const std::vector<SeatWish>& seats,
+                                        std::size_t passengers) {
     std::vector<SeatClass> classes;
     for (const SeatWish& wish : seats) {
         const std::optional<SeatClass> seatClass = SeatClassByCode(wish.classCode);
-        if (seatClass && SeatFieldAvailable(train.*(seatClass->availability))) {
+        if (seatClass && SeatFieldAvailable(train.*(seatClass->availability), passengers)) {
             classes.push_back(*seatClass);
         }
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,14 +33,16 @@ std::optional<SeatClass> SeatClassByCode(std::string_view code);
 // the wish has none (or there is no such wish).
 std::string SeatChoiceOf(const std::vector<SeatWish>& seats, std::string_view code);
 
-// Whether a class field of a train record offers tickets: only "有" or a count above 0. The
-// empty field (the train lacks the class), "无", "*" (not on sale yet), "--" and "0" do not,
-// and an order attempt on them could only fail, ahead of the classes wanted after them.
-bool SeatFieldAvailable(std::string_view fieldText);
+// Whether a class field of a train record offers tickets for a trip of `passengers` (taken
+// as 1 when 0): only "有" or a count of at least that many, since an order takes places for
+// every passenger or for none. The empty field (the train lacks the class), "无", "*" (not on
+// sale yet), "--" and "0" never do, and an order attempt on them could only fail, ahead of the
+// classes wanted after them.
+bool SeatFieldAvailable(std::string_view fieldText, std::size_t passengers);
 
-// The classes of `seats` that the train offers tickets in, in the task's order; codes not in
-// the table (kNoSeatClassCode) are skipped.
+// The classes of `seats` that the train offers tickets in for `passengers`, in the task's
+// order; codes not in the table (kNoSeatClassCode) are skipped.
 std::vector<SeatClass> AvailableClasses(const TrainRecord& train,
-                                        const std::vector<SeatWish>& seats);
+                                        const std::vector<SeatWish>& seats, std::size_t passengers);
 
 }  // namespace railgrab

@@ -19,6 +19,7 @@ struct Worker {
     std::shared_ptr<GrabTask> task;
     bool useProxy = false;
     int proxyIndex = 0;     // proxy pool entry, from 1; 0 for a direct worker
+    int spreadPlace = 0;    // k of its task's spread (FirstQueryTime, QueryDate): its launch entry
     std::stop_source stop;  // atomic flag; requesting a stop also wakes the worker's pauses
     std::atomic<bool> ended{false};  // the worker's thread has returned
     // No query before this moment: the worker's place in its task's spread (set at launch).

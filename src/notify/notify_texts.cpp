@@ -1,13 +1,14 @@
 #include "notify/notify_texts.h"
 
 #include "transport/date_time.h"
+#include "transport/text.h"
 
 namespace railgrab {
 
 NotifyMessage PurchaseMessage(const PurchaseFacts& facts) {
     const std::string trip = facts.trainCode + " " + facts.trainDate;
     std::string body = "车次：" + facts.trainCode + "\n日期：" + facts.trainDate + "\n乘车人：" +
-                       facts.passengers + "\n";
+                       JoinTexts(facts.passengers, "、") + "\n";
     if (!facts.orderNumber.empty()) body += "订单号：" + facts.orderNumber + "\n";
     const std::string deadline = facts.paymentDeadline.empty()
                                      ? std::string("下单后30分钟内")

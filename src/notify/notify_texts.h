@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "notify/notify_message.h"
 
@@ -10,9 +11,9 @@ namespace railgrab {
 // A task's order as the messages tell it.
 struct PurchaseFacts {
     std::string trainCode;
-    std::string trainDate;    // "yyyy-MM-dd"
-    std::string passengers;   // the names, as the order holds them
-    std::string orderNumber;  // empty when no order could be looked up
+    std::string trainDate;                // "yyyy-MM-dd"
+    std::vector<std::string> passengers;  // the names, as the order holds them, in its order
+    std::string orderNumber;              // empty when no order could be looked up
     // The unpaid order's deadline, "yyyy-MM-dd HH:mm:ss" in Beijing time; empty when unknown.
     std::string paymentDeadline;
     bool succeeded = false;  // false: the order may be queued, the user has to look (请手动查看)

@@ -4,6 +4,7 @@
 // an internal text and returns what the method returns, so that they can be fuzzed and timed
 // without a network. Every function accepts any input.
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -36,10 +37,12 @@ StepResult ParseTrainRecords(std::string_view answer, const std::vector<StationR
                              const TelecodeIndex& index, std::vector<TrainRecord>& trains);
 
 enum class GrabParseOutcome { Message, NotFound, Found };
-// Remaining-ticket answer for one grab worker: the first entry whose train code field equals
-// `trainCode` overwrites `train`. `message` receives the service's message on Message.
-GrabParseOutcome ParseGrabTrain(std::string_view answer, std::string_view trainCode,
-                                TrainRecord& train, std::string& message);
+// Remaining-ticket answer for one grab worker: `trains` gets, for each of `trainCodes` in
+// their order, the first entry whose train code field equals it; a code the answer lacks
+// gets nothing. Found when it got any, NotFound when none; `message` receives the service's
+// message on Message, and `trains` is then empty.
+GrabParseOutcome ParseGrabTrains(std::string_view answer, std::span<const std::string> trainCodes,
+                                 std::vector<TrainRecord>& trains, std::string& message);
 
 // Passenger list answer: appends the passengers found. kOk, or kRefused with the service's
 // message.

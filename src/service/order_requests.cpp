@@ -32,18 +32,6 @@ StepResult CheckUserResult(std::string_view body) {
 
 }  // namespace
 
-std::string PassengerTicketStr(const std::string& seatType, const std::string& ticketType,
-                               const std::string& passengerName, const std::string& idTypeCode,
-                               const std::string& idNo) {
-    return UrlEncode(seatType + ",0," + ticketType + "," + passengerName + "," + idTypeCode + "," +
-                     idNo + ",,N");
-}
-
-std::string OldPassengerStr(const std::string& passengerName, const std::string& idTypeCode,
-                            const std::string& idNo, const std::string& passengerType) {
-    return UrlEncode(passengerName + "," + idTypeCode + "," + idNo + "," + passengerType) + "_";
-}
-
 StepResult ServiceClient::CheckUser() {
     const WebAnswer answer =
         PostForm(settings_, OrderCookies, "/otn/login/checkUser", "_json_att=");
@@ -100,15 +88,13 @@ StepResult ServiceClient::LoadOrderPage(std::string& token, std::string& leftTic
     return StepOk();
 }
 
-StepResult ServiceClient::CheckOrderInfo(const std::string& seatType, const std::string& ticketType,
-                                         const std::string& passengerName,
-                                         const std::string& passengerType,
-                                         const std::string& idTypeCode, const std::string& idNo,
+StepResult ServiceClient::CheckOrderInfo(const std::string& seatType,
+                                         std::span<const OrderPassenger> passengers,
                                          std::string& passengerTicketStr,
                                          std::string& oldPassengerStr, const std::string& token,
                                          SeatChoiceFlags& choiceFlags) {
-    passengerTicketStr = PassengerTicketStr(seatType, ticketType, passengerName, idTypeCode, idNo);
-    oldPassengerStr = OldPassengerStr(passengerName, idTypeCode, idNo, passengerType);
+    passengerTicketStr = PassengerTicketStr(seatType, passengers);
+    oldPassengerStr = OldPassengerStr(passengers);
     const std::string body =
         "cancel_flag=2&bed_level_order_num=000000000000000000000000000000&passengerTicketStr=" +
         passengerTicketStr + "&oldPassengerStr=" + oldPassengerStr +

@@ -60,4 +60,20 @@ ChoiceFields ChoiceFieldsFor(const SeatChoiceFlags& flags, std::string_view seat
     return fields;
 }
 
+ChoiceFields ChoiceFieldsFor(const SeatChoiceFlags& flags, std::string_view seatType,
+                             std::span<const std::string> choices) {
+    ChoiceFields fields;
+    for (const std::string& choice : choices) {
+        const ChoiceFields one = ChoiceFieldsFor(flags, seatType, choice);
+        fields.chooseSeats += one.chooseSeats;
+        // Each digit counts the berths of its level. An order holds five passengers at most;
+        // a longer list stops counting at 9 rather than leaving the digits.
+        for (std::size_t level = 0; level < fields.seatDetailType.size(); ++level) {
+            char& count = fields.seatDetailType[level];
+            if (one.seatDetailType[level] == '1' && count < '9') ++count;
+        }
+    }
+    return fields;
+}
+
 }  // namespace railgrab

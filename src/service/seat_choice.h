@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -17,8 +18,8 @@ bool SeatTypeTakesChoice(std::string_view seatType, std::string_view choice);
 
 // The two fields of the queue entry that carry a choice.
 struct ChoiceFields {
-    std::string chooseSeats;             // "1A", or empty
-    std::string seatDetailType = "000";  // "100" upper, "010" middle, "001" lower berth
+    std::string chooseSeats;             // "1A", "1A1F", or empty
+    std::string seatDetailType = "000";  // "100" upper, "010" middle, "001" lower berth, "011" ...
 };
 
 // The fields for `choice` in seat type `seatType`: the choice only where the seat type has it
@@ -26,5 +27,13 @@ struct ChoiceFields {
 // preference the service does not take never stands in the way of the ticket.
 ChoiceFields ChoiceFieldsFor(const SeatChoiceFlags& flags, std::string_view seatType,
                              std::string_view choice);
+
+// The fields for an order of several passengers, `choices` holding each one's choice in the
+// passengers' order (empty: none): the positions sent, one after another ("1A1F"), and the
+// counts of upper, middle and lower berths asked for as three digits ("011": one middle, one
+// lower). Each choice is sent or left out as above, so one passenger gives exactly the fields
+// of their choice alone.
+ChoiceFields ChoiceFieldsFor(const SeatChoiceFlags& flags, std::string_view seatType,
+                             std::span<const std::string> choices);
 
 }  // namespace railgrab

@@ -5,11 +5,13 @@
 #include <cstdint>
 #include <functional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "service/answer_parsers.h"
 #include "service/order_presence.h"
+#include "service/passenger_strings.h"
 #include "service/proxy_pool.h"
 #include "service/records.h"
 #include "service/service_clock.h"
@@ -82,14 +84,16 @@ class ServiceClient {
 
     // Remaining tickets. QueryTickets: kOk (also with no train), kRefused with the service's
     // message, kUnreadable (no list) or kNoAnswer. QueryTicketsForGrab: kOk, kRefused with the
-    // service's message, kNotLoggedIn (the service's message of that text), kNoResult (no such
-    // train), kBusy (the service's busy message, or an answer with no body at all), kNotSent
-    // (the worker's proxy entry does not exist) or kNoAnswer.
+    // service's message, kNotLoggedIn (the service's message of that text), kNoResult (none of
+    // the trains), kBusy (the service's busy message, or an answer with no body at all), kNotSent
+    // (the worker's proxy entry does not exist) or kNoAnswer. One query answers for all of
+    // `trainCodes`: `trains` gets the record of each the answer holds, in their order, and
+    // nothing but on kOk.
     StepResult QueryTickets(bool student, const std::string& date, std::string& from,
                             std::string& to, std::vector<TrainRecord>& trains);
     StepResult QueryTicketsForGrab(bool student, const std::string& date, std::string& from,
-                                   std::string& to, TrainRecord& train,
-                                   const std::string& trainCode, bool useProxy, int proxyIndex);
+                                   std::string& to, const std::vector<std::string>& trainCodes,
+                                   std::vector<TrainRecord>& trains, bool useProxy, int proxyIndex);
 
     // Order submission: kOk, kRefused with the step's reason, kUnreadable (CheckUser without a
     // verdict, LoadOrderPage without its values, ConfirmSingleForQueue with an answer that is
@@ -107,9 +111,10 @@ class ServiceClient {
                                   const std::string& toStationName);
     StepResult LoadOrderPage(std::string& token, std::string& leftTicketStr, std::string& trainDate,
                              std::string& keyCheckIsChange);
-    StepResult CheckOrderInfo(const std::string& seatType, const std::string& ticketType,
-                              const std::string& passengerName, const std::string& passengerType,
-                              const std::string& idTypeCode, const std::string& idNo,
+    // CheckOrderInfo checks the order of every one of `passengers` (up to the order page's
+    // maxTicketNum, 5) in seat type `seatType`, in one request.
+    StepResult CheckOrderInfo(const std::string& seatType,
+                              std::span<const OrderPassenger> passengers,
                               std::string& passengerTicketStr, std::string& oldPassengerStr,
                               const std::string& token, SeatChoiceFlags& choiceFlags);
     StepResult GetQueueCount(const std::string& trainDate, const std::string& trainNo,

@@ -37,10 +37,12 @@ StepResult ServiceClient::QueryTickets(bool student, const std::string& date, st
 
 StepResult ServiceClient::QueryTicketsForGrab(bool student, const std::string& date,
                                               std::string& from, std::string& to,
-                                              TrainRecord& train, const std::string& trainCode,
-                                              bool useProxy, int proxyIndex) {
+                                              const std::vector<std::string>& trainCodes,
+                                              std::vector<TrainRecord>& trains, bool useProxy,
+                                              int proxyIndex) {
     ReduceToTelecodes(from, to);
     ServiceRequest request = TicketQueryRequest(settings_, student, date, from, to);
+    trains.clear();
     if (useProxy) {
         // A proxy worker whose entry does not exist sends nothing: going direct instead would
         // add a second direct poller on the user's own address, which the service's limit per
@@ -52,7 +54,7 @@ StepResult ServiceClient::QueryTicketsForGrab(bool student, const std::string& d
     const WebAnswer answer = ExchangeText(settings_, SessionCookies, request);
     if (!answer.answered) return {StepOutcome::kNoAnswer, {}};
     std::string message;
-    const GrabParseOutcome outcome = ParseGrabTrain(answer.body, trainCode, train, message);
+    const GrabParseOutcome outcome = ParseGrabTrains(answer.body, trainCodes, trains, message);
     if (outcome == GrabParseOutcome::Message) {
         if (message == kBusyQueryAnswer) return {StepOutcome::kBusy, std::move(message)};
         return StepRefused(std::move(message));

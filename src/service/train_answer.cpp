@@ -120,25 +120,34 @@ StepResult ParseTrainRecords(std::string_view answer, const std::vector<StationR
     return StepOk();
 }
 
-GrabParseOutcome ParseGrabTrain(std::string_view answer, std::string_view trainCode,
-                                TrainRecord& train, std::string& message) {
+GrabParseOutcome ParseGrabTrains(std::string_view answer, std::span<const std::string> trainCodes,
+                                 std::vector<TrainRecord>& trains, std::string& message) {
+    trains.clear();
     if (HasServiceMessage(answer)) {
         message = ServiceMessage(answer);
         return GrabParseOutcome::Message;
     }
-    // The train is the entry whose code field equals the wanted code. A substring test would
-    // take G123 for G1, or any train whose tokens happen to contain the code.
+    // A train is the entry whose code field equals a wanted code. A substring test would take
+    // G123 for G1, or any train whose tokens happen to contain the code. One pass over the
+    // answer serves every wanted train; the slots keep the trip's order.
+    std::vector<std::optional<TrainRecord>> slots(trainCodes.size());
+    std::size_t left = trainCodes.size();
     std::vector<std::string_view> fields;
-    bool found = false;
     ForEachQuotedItem(EntryList(answer).value_or(std::string_view()), [&](std::string_view item) {
-        if (TrainCodeField(item) != trainCode) return true;
+        const std::string_view code = TrainCodeField(item);
+        const auto wanted = std::find(trainCodes.begin(), trainCodes.end(), code);
+        if (wanted == trainCodes.end()) return true;
+        std::optional<TrainRecord>& slot = slots[wanted - trainCodes.begin()];
+        if (slot) return true;
         SplitView(item, "|", fields);
         if (fields.size() < kFieldsNeeded) return true;
-        FillRecord(fields, train);
-        found = true;
-        return false;
+        FillRecord(fields, slot.emplace());
+        return --left > 0;
     });
-    return found ? GrabParseOutcome::Found : GrabParseOutcome::NotFound;
+    for (std::optional<TrainRecord>& slot : slots) {
+        if (slot) trains.push_back(std::move(*slot));
+    }
+    return trains.empty() ? GrabParseOutcome::NotFound : GrabParseOutcome::Found;
 }
 
 }  // namespace railgrab

@@ -96,6 +96,15 @@ std::vector<std::string> SplitText(std::string_view text, std::string_view separ
     return {views.begin(), views.end()};
 }
 
+std::string JoinTexts(std::span<const std::string> pieces, std::string_view separator) {
+    std::string joined;
+    for (const std::string& piece : pieces) {
+        if (&piece != pieces.data()) joined += separator;
+        joined += piece;
+    }
+    return joined;
+}
+
 std::string TrimText(std::string_view text) {
     return std::string(TrimBlanks(text));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,8 @@ std::string TextRightOf(std::string_view text, std::string_view mark);
 // Pieces between separators: an empty text gives none, an empty piece between two adjacent
 // separators counts, a separator at the very end gives no empty last piece.
 std::vector<std::string> SplitText(std::string_view text, std::string_view separator);
+// The pieces one after another with `separator` between each two: the other way of SplitText.
+std::string JoinTexts(std::span<const std::string> pieces, std::string_view separator);
 // Removes ASCII spaces and full-width spaces (U+3000) at both ends, nothing else.
 std::string TrimText(std::string_view text);
 

@@ -41,6 +41,17 @@ std::uint64_t TaskKeyOf(const QTreeWidgetItem* item) {
     return item->data(0, kTaskKeyRole).toULongLong();
 }
 
+bool DayGone(const std::string& date, QDate today) {
+    const QDate day = QDate::fromString(QString::fromStdString(date), QStringLiteral("yyyy-MM-dd"));
+    return day.isValid() && day < today;
+}
+
+// A trip whose every date has gone can no longer be bought.
+bool AllDaysGone(const TripTask& task, QDate today) {
+    return std::ranges::all_of(task.travelDates,
+                               [today](const std::string& date) { return DayGone(date, today); });
+}
+
 }  // namespace
 
 GrabPage::GrabPage(GrabEngine& engine, WindowGrabHost& host, ServiceClient& client, QDate today,
@@ -176,6 +187,9 @@ void GrabPage::PublishGrabControls() {
 
 QTreeWidgetItem* GrabPage::AddTaskRow(const TripTask& task) {
     auto* item = new QTreeWidgetItem(TaskCells(task));
+    // The cells show a trip shortened; the tooltip tells it whole.
+    const QString tip = TaskToolTip(task);
+    for (int c = 0; c <= kStatusColumn; ++c) item->setToolTip(c, tip);
     item->setData(0, kTaskKeyRole, QVariant::fromValue<qulonglong>(++lastTaskKey_));
     tasks_[lastTaskKey_] = task;
     grabList_->addTopLevelItem(item);
@@ -203,9 +217,7 @@ void GrabPage::RestoreTasks(const SavedGrabList& saved) {
         const QSignalBlocker blockTasks(this);
         for (const TripTask& task : saved.tasks) {
             QTreeWidgetItem* item = AddTaskRow(task);
-            const QDate date = QDate::fromString(QString::fromStdString(FirstOf(task.travelDates)),
-                                                 QStringLiteral("yyyy-MM-dd"));
-            if (date.isValid() && date < today_) {
+            if (!task.travelDates.empty() && AllDaysGone(task, today_)) {
                 item->setData(0, kExpiredRole, true);
                 item->setText(kStatusColumn, QStringLiteral("已过期"));
             }
@@ -222,7 +234,11 @@ std::vector<KeyedTripTask> GrabPage::TasksToGrab() const {
         const QTreeWidgetItem* item = grabList_->topLevelItem(r);
         if (item->data(0, kExpiredRole).toBool()) continue;  // the engine never sees it
         const std::uint64_t key = TaskKeyOf(item);
-        tasks.push_back({key, tasks_.at(key)});
+        TripTask task = tasks_.at(key);
+        // A kept trip may have dates gone by since: the rest are still worth grabbing.
+        std::erase_if(task.travelDates,
+                      [this](const std::string& date) { return DayGone(date, today_); });
+        tasks.push_back({key, std::move(task)});
     }
     return tasks;
 }

@@ -45,7 +45,8 @@ class GrabPage final : public QWidget {
     // Cuts the host off from the page first: workers may still be inside requests.
     ~GrabPage() override;
 
-    // A confirmed order setup: a new row for the task.
+    // A confirmed order setup: a new row for the task, whose cells' tooltip tells the whole
+    // trip.
     void AppendTask(const TripTask& task);
     // One log line, ending in CR LF, with identity numbers masked in the box as in the file.
     // The box keeps the last kLogLines lines.
@@ -57,11 +58,11 @@ class GrabPage final : public QWidget {
 
     // The tasks and proxy controls to keep for the next run.
     SavedGrabList SavedTasks() const;
-    // Appends kept tasks and sets the proxy controls. A task whose travel date is before
+    // Appends kept tasks and sets the proxy controls. A task whose travel dates are all before
     // today comes back marked 已过期 and is never given to the engine.
     void RestoreTasks(const SavedGrabList& saved);
     // What a start click hands to the engine: every task of the list but the expired ones, in
-    // list order, each with its row's identity.
+    // list order, each with its row's identity and without its dates before today.
     std::vector<KeyedTripTask> TasksToGrab() const;
 
   signals:

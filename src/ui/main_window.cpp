@@ -214,7 +214,7 @@ void MainWindow::OnOrderLookedUp(const QString& paymentDeadline, const QString& 
     for (const PurchaseReport& report : unnotified_) {
         const NoticeText notice = PurchaseNotice(report, paymentDeadline.toStdString());
         notifier_->Notify(notice.summary, notice.body);
-        away_->Tell(PurchaseMessage({report.trainCode, report.trainDate, report.passengerName,
+        away_->Tell(PurchaseMessage({report.trainCode, report.trainDate, report.passengerNames,
                                      orderNumber.toStdString(), paymentDeadline.toStdString(),
                                      report.succeeded}));
     }

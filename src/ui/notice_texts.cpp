@@ -1,12 +1,14 @@
 #include "ui/notice_texts.h"
 
+#include "transport/text.h"
+
 namespace railgrab {
 
 NoticeText PurchaseNotice(const PurchaseReport& report, const std::string& paymentDeadline) {
     const QString order =
         QStringLiteral("车次：%1  日期：%2  乘车人：%3")
             .arg(QString::fromStdString(report.trainCode), QString::fromStdString(report.trainDate),
-                 QString::fromStdString(report.passengerName));
+                 QString::fromStdString(JoinTexts(report.passengerNames, "、")));
     // The order's own deadline is the one the 未完成订单 page counts down to; the service's
     // usual 30 minutes are named only when no order could be looked up.
     const QString due =

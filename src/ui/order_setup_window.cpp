@@ -2,12 +2,18 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDate>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <algorithm>
+#include <iterator>
 
 #include "transport/text.h"
+#include "ui/checkable_list.h"
+#include "ui/companion_table.h"
 #include "ui/message_box.h"
 #include "ui/seat_order_text.h"
 #include "ui/task_cells.h"
@@ -31,8 +37,28 @@ void Caption(QWidget* parent, int x, int y, int w, const char* text) {
 constexpr std::array<const char*, 8> kSeatClasses = {"商务座", "一等座", "二等座", "软卧",
                                                      "硬卧",   "软座",   "硬座",   "无座"};
 
-constexpr std::array<TicketType, 4> kTicketTypes = {
-    TicketType::kAdult, TicketType::kChild, TicketType::kStudent, TicketType::kDisabledSoldier};
+// The rules in the order of the rule box, the train first by default.
+constexpr std::array<PriorityRule, 2> kPriorityRules = {PriorityRule::kTrainFirst,
+                                                        PriorityRule::kSeatClassFirst};
+
+// A trip takes up to five dates: the travel date and the days after it.
+constexpr int kFollowingDays = 4;
+
+// The days after `travelDate` that a trip may add, those after `lastSaleDate` left out: not on
+// sale yet, the service refuses to answer for them.
+std::vector<std::string> FollowingDaysOnSale(const std::string& travelDate,
+                                             const std::string& lastSaleDate) {
+    const QString format = QStringLiteral("yyyy-MM-dd");
+    const QDate travel = QDate::fromString(QString::fromStdString(travelDate), format);
+    const QDate lastOnSale = QDate::fromString(QString::fromStdString(lastSaleDate), format);
+    std::vector<std::string> days;
+    if (!travel.isValid() || !lastOnSale.isValid()) return days;
+    for (int i = 1; i <= kFollowingDays; ++i) {
+        const QDate day = travel.addDays(i);
+        if (day <= lastOnSale) days.push_back(day.toString(format).toStdString());
+    }
+    return days;
+}
 
 // A station box holds "北京南|VNP", as the query grid shows the station.
 TripStation StationOfBox(const QLineEdit* box) {
@@ -48,7 +74,7 @@ OrderSetupWindow::OrderSetupWindow(QWidget* parent, OrderSetupInput input)
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("设置抢票任务"));
-    setFixedSize(441, 366);
+    setFixedSize(741, 366);
     BuildLayout();
 
     // Fill from the picked row: the station cells' first line is the station text.
@@ -57,10 +83,12 @@ OrderSetupWindow::OrderSetupWindow(QWidget* parent, OrderSetupInput input)
     fromStation_->setText(QString::fromStdString(TextLeftOf(input_.fromCell, "\n")));
     toStation_->setText(QString::fromStdString(TextLeftOf(input_.toCell, "\n")));
     for (const PassengerRecord& p : input_.passengers) {
-        passenger_->addItem(QString::fromStdString(p.passenger_name + "(" + p.passenger_type_name +
-                                                   "[" + p.passenger_type + "])"));
+        passenger_->addItem(QString::fromStdString(PassengerItem(TravellerOf(p))));
     }
     passenger_->setCurrentIndex(-1);
+    companions_->ShowAllBut(input_.passengers, -1);
+    AddCheckableItems(otherTrains_, input_.otherTrainCodes);
+    AddCheckableItems(otherDates_, FollowingDaysOnSale(input_.travelDate, input_.lastSaleDate));
 }
 
 void OrderSetupWindow::BuildLayout() {
@@ -82,9 +110,7 @@ void OrderSetupWindow::BuildLayout() {
     passenger_ = Put<QComboBox>(choice, "组合框1", 76, 24, 150, 24);
     Caption(choice, 236, 24, 40, "票种：");
     ticketType_ = Put<QComboBox>(choice, "组合框2", 280, 24, 134, 24);
-    for (const TicketType type : kTicketTypes) {
-        ticketType_->addItem(QString::fromStdString(TicketTypeItem(type)));
-    }
+    ticketType_->addItems(TicketTypeItems());
     ticketType_->setCurrentIndex(-1);
     Caption(choice, 10, 56, 64, "证件类型：");
     idType_ = Put<QLineEdit>(choice, "编辑框5", 76, 56, 130, 24);
@@ -115,12 +141,30 @@ void OrderSetupWindow::BuildLayout() {
     Caption(choice, 10, 182, 92, "当前抢票顺序：");
     seatOrder_ = Put<QLabel>(choice, "透明标签13", 104, 182, 314, 24);
 
-    auto* confirm = Put<QPushButton>(this, "超级按钮2", 122, 328, 80, 30);
+    // The trip around the picked train, date and passenger, in a column of its own.
+    auto* trip = Put<QGroupBox>(this, "分组框3", 441, 6, 292, 314);
+    trip->setTitle(QStringLiteral("同行乘客与备选"));
+    Caption(trip, 10, 24, 64, "优先规则：");
+    priority_ = Put<QComboBox>(trip, "优先规则框", 76, 24, 100, 24);
+    for (const PriorityRule rule : kPriorityRules) {
+        priority_->addItem(QString::fromStdString(PriorityRuleName(rule)));
+    }
+    Caption(trip, 10, 54, 80, "同行乘客：");
+    companions_ = new CompanionTable(trip);
+    companions_->setGeometry(10, 76, 272, 120);
+    Caption(trip, 10, 202, 80, "备选车次：");
+    otherTrains_ = Put<QListWidget>(trip, "备选车次列表", 10, 224, 110, 82);
+    Caption(trip, 134, 202, 80, "备选日期：");
+    otherDates_ = Put<QListWidget>(trip, "备选日期列表", 134, 224, 148, 82);
+
+    auto* confirm = Put<QPushButton>(this, "超级按钮2", 272, 328, 80, 30);
     confirm->setText(QStringLiteral("确认"));
-    auto* back = Put<QPushButton>(this, "超级按钮1", 240, 328, 80, 30);
+    auto* back = Put<QPushButton>(this, "超级按钮1", 390, 328, 80, 30);
     back->setText(QStringLiteral("返回"));
 
     connect(passenger_, &QComboBox::activated, this, &OrderSetupWindow::OnPassengerPicked);
+    connect(passenger_, &QComboBox::currentIndexChanged, this,
+            [this](int index) { companions_->ShowAllBut(input_.passengers, index); });
     connect(berth_, &QComboBox::currentIndexChanged, this, &OrderSetupWindow::ShowSeatOrder);
     connect(seatPosition_, &QComboBox::currentIndexChanged, this, &OrderSetupWindow::ShowSeatOrder);
     connect(confirm, &QPushButton::clicked, this, &OrderSetupWindow::OnConfirmClicked);
@@ -160,18 +204,33 @@ void OrderSetupWindow::ShowSeatOrder() {
     seatOrder_->setText(QString::fromStdString(SeatOrderLabel(SeatWishes())));
 }
 
-TripTask OrderSetupWindow::ConfirmedTask() const {
+std::optional<std::vector<TripPassenger>> OrderSetupWindow::Companions() const {
+    std::vector<TripPassenger> companions;
+    for (const CompanionTable::Companion& ticked : companions_->Ticked()) {
+        const PassengerRecord& record = input_.passengers.at(ticked.passenger);
+        const std::optional<PassengerIdentity> identity =
+            input_.findIdentity ? input_.findIdentity(record.passenger_name) : std::nullopt;
+        if (!identity) return std::nullopt;
+        TripPassenger passenger = TravellerOf(record);
+        passenger.idTypeName = identity->idTypeName;
+        passenger.idTypeCode = identity->idTypeCode;
+        passenger.idNo = identity->idNo;
+        passenger.ticketType = ticked.ticketType;
+        companions.push_back(std::move(passenger));
+    }
+    return companions;
+}
+
+TripTask OrderSetupWindow::ConfirmedTask(std::vector<TripPassenger> companions) const {
     TripTask task;
     task.from = StationOfBox(fromStation_);
     task.to = StationOfBox(toStation_);
     task.travelDates = {travelDate_->text().toStdString()};
+    std::ranges::copy(CheckedItems(otherDates_), std::back_inserter(task.travelDates));
     task.trainCodes = {trainCode_->text().toStdString()};
-    const PassengerRecord& picked =
-        input_.passengers.at(static_cast<std::size_t>(passenger_->currentIndex()));
-    TripPassenger passenger;
-    passenger.name = picked.passenger_name;
-    passenger.typeCode = picked.passenger_type;
-    passenger.typeName = picked.passenger_type_name;
+    std::ranges::copy(CheckedItems(otherTrains_), std::back_inserter(task.trainCodes));
+    TripPassenger passenger =
+        TravellerOf(input_.passengers.at(static_cast<std::size_t>(passenger_->currentIndex())));
     if (identity_) {
         passenger.idTypeName = identity_->idTypeName;
         passenger.idTypeCode = identity_->idTypeCode;
@@ -179,10 +238,13 @@ TripTask OrderSetupWindow::ConfirmedTask() const {
     passenger.idNo = idNo_->text().toStdString();
     passenger.ticketType = kTicketTypes.at(static_cast<std::size_t>(ticketType_->currentIndex()));
     task.passengers = {passenger};
+    std::ranges::move(companions, std::back_inserter(task.passengers));
     task.seats = SeatWishes();
-    // A student ticket is queried and ordered for the student purpose.
+    // A student ticket is queried and ordered for the student purpose: the picked passenger's
+    // ticket decides, as for a passenger alone.
     task.purpose = passenger.ticketType == TicketType::kStudent ? TicketPurpose::kStudent
                                                                 : TicketPurpose::kAdult;
+    task.priority = kPriorityRules.at(static_cast<std::size_t>(priority_->currentIndex()));
     return task;
 }
 
@@ -210,7 +272,12 @@ void OrderSetupWindow::OnConfirmClicked() {
         ShowMessage(this, "所选座位与席别不符");
         return;
     }
-    emit taskConfirmed(ConfirmedTask());
+    std::optional<std::vector<TripPassenger>> companions = Companions();
+    if (!companions) {
+        ShowMessage(this, "乘车人信息不完整,请重新确认！");
+        return;
+    }
+    emit taskConfirmed(ConfirmedTask(std::move(*companions)));
     close();
 }
 

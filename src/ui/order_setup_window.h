@@ -15,8 +15,11 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 
 namespace railgrab {
+
+class CompanionTable;
 
 // A passenger's identity as the contact list holds it: the document type's name and code, and
 // the document number.
@@ -27,11 +30,14 @@ struct PassengerIdentity {
 };
 
 // What the order setup window is opened with: the picked grid row's cells as they stand
-// (station cells hold the station text, a line break and a time), the travel date and the
-// account's passengers, and a lookup into the contact list.
+// (station cells hold the station text, a line break and a time), the grid's other trains,
+// the travel date and the last day on sale, the account's passengers, and a lookup into the
+// contact list.
 struct OrderSetupInput {
     std::string trainCode;
-    std::string travelDate;  // yyyy-MM-dd
+    std::vector<std::string> otherTrainCodes;  // the grid's other trains, in the grid's order
+    std::string travelDate;                    // yyyy-MM-dd
+    std::string lastSaleDate;                  // yyyy-MM-dd; none: no alternative dates
     std::string fromCell;
     std::string toCell;
     std::vector<PassengerRecord> passengers;
@@ -40,9 +46,12 @@ struct OrderSetupInput {
 
 // The dialog that turns a train row into a grab task: passenger, ticket type, the seat
 // classes in the order the user ticks them, and a berth or seat position for the classes
-// that have one. It builds the task value; the grab list formats it. Opened window-modal
-// with open(), so the caller
-// (and a test) is never blocked; it deletes itself when closed.
+// that have one; then the trip around it: the passengers travelling along (each with a ticket
+// type), other trains of the grid and the following days on sale, each taken after the
+// picked one in list order, and which of trains and seat classes comes first. The berth or
+// seat position is the picked passenger's; the others take any. It builds the task value;
+// the grab list formats it. Opened window-modal with open(), so the caller (and a test) is
+// never blocked; it deletes itself when closed.
 class OrderSetupWindow final : public QDialog {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(OrderSetupWindow)
@@ -62,7 +71,10 @@ class OrderSetupWindow final : public QDialog {
     void ShowSeatOrder();
     // The seat wishes as the boxes stand: the ticked classes with the chosen place.
     std::vector<SeatWish> SeatWishes() const;
-    TripTask ConfirmedTask() const;
+    // The ticked passengers of 同行乘客表 with their identities from the contact list; nothing
+    // when the list lacks one of them.
+    std::optional<std::vector<TripPassenger>> Companions() const;
+    TripTask ConfirmedTask(std::vector<TripPassenger> companions) const;
 
     OrderSetupInput input_;
     std::vector<std::string> classCodes_;        // ticked seat classes, in ticking order
@@ -79,6 +91,10 @@ class OrderSetupWindow final : public QDialog {
     QComboBox* berth_ = nullptr;                 // 组合框3
     QComboBox* seatPosition_ = nullptr;          // 组合框4
     QLabel* seatOrder_ = nullptr;                // 透明标签13
+    CompanionTable* companions_ = nullptr;       // 同行乘客表
+    QListWidget* otherTrains_ = nullptr;         // 备选车次列表
+    QListWidget* otherDates_ = nullptr;          // 备选日期列表
+    QComboBox* priority_ = nullptr;              // 优先规则框
 };
 
 }  // namespace railgrab

@@ -151,7 +151,12 @@ void QueryPage::OnGridDoubleClicked() {
     if (row < 1) return;  // row 0 holds the header texts
     OrderSetupInput train;
     train.trainCode = GridCellText(grid_, row, 0);
+    for (int r = 1; r < grid_->rowCount(); ++r) {
+        if (r != row) train.otherTrainCodes.push_back(GridCellText(grid_, r, 0));
+    }
     train.travelDate = gridDate_;
+    train.lastSaleDate =
+        today_.addDays(kDaysOnSale - 1).toString(QStringLiteral("yyyy-MM-dd")).toStdString();
     train.fromCell = GridCellText(grid_, row, 1);
     train.toCell = GridCellText(grid_, row, 2);
     emit orderSetupWanted(train);

@@ -24,6 +24,10 @@ namespace railgrab {
 
 class ServiceClient;
 
+// How many days the service sells tickets for, today included: an order setup offers no
+// alternative date beyond them.
+inline constexpr int kDaysOnSale = 30;
+
 // The first tab, 火车票查询: travel date, the two station boxes, adult or student tickets, the
 // query button and the results grid. The query runs off the window thread while the button is
 // disabled; a double click on a train asks for an order setup.
@@ -44,8 +48,9 @@ class QueryPage final : public QWidget {
   signals:
     // A query was sent: LastQuery() has changed.
     void queried();
-    // A train was double-clicked: its code, stations and the travel date. The passengers and
-    // their lookup are left for the window to add.
+    // A train was double-clicked: its code, the grid's other trains, stations, the travel date
+    // and the last day on sale. The passengers and their lookup are left for the window to
+    // add.
     void orderSetupWanted(const OrderSetupInput& train);
 
   private:

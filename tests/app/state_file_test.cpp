@@ -46,7 +46,20 @@ SavedWindowState FullState() {
     second.seats = {{"3", "", Berth::kLower}};
     second.purpose = TicketPurpose::kStudent;
     second.priority = PriorityRule::kSeatClassFirst;
-    state.grabList.tasks = {first, second};
+    // A whole trip: three trains and dates in the user's order, a family of three (one name
+    // outside the Basic Multilingual Plane), each with a ticket type of their own.
+    TripTask trip = railgrab::testing::RouteTask(
+        "G5", "2030-01-04",
+        {"王建国", "1", "成人", "1", "中国居民身份证", "110105198503122316", TicketType::kAdult},
+        {{"O", "1F"}, {"3", "", Berth::kUpper}, {"M"}});
+    trip.trainCodes = {"G5", "G1", "G7"};
+    trip.travelDates = {"2030-01-04", "2030-01-06", "2030-01-05"};
+    trip.passengers.push_back(
+        {"𠮷田", "1", "成人", "1", "中国居民身份证", "110105198706152327", TicketType::kAdult});
+    trip.passengers.push_back(
+        {"王小明", "2", "儿童", "1", "中国居民身份证", "110105201506152314", TicketType::kChild});
+    trip.priority = PriorityRule::kSeatClassFirst;
+    state.grabList.tasks = {first, second, trip};
     state.grabList.proxyOn = true;
     state.grabList.proxyCount = "5";
     state.lastQuery = SavedQuery{"北京南|VNP", "上海虹桥|AOH", "2030-01-02", true};

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "service/seat_choice.h"
 #include "transport/text.h"
@@ -35,6 +36,25 @@ void Check(const railgrab::SeatChoiceFlags& flags, std::string_view seatType,
     }
 }
 
+// An order's fields are its passengers' fields one after another: the positions in their
+// order, each berth counted on its level.
+void CheckOrder(const railgrab::SeatChoiceFlags& flags, std::string_view seatType,
+                const std::vector<std::string>& choices) {
+    const railgrab::ChoiceFields order = railgrab::ChoiceFieldsFor(flags, seatType, choices);
+    std::string seats;
+    int counts[3] = {0, 0, 0};
+    for (const std::string& choice : choices) {
+        Check(flags, seatType, choice);
+        const railgrab::ChoiceFields one = railgrab::ChoiceFieldsFor(flags, seatType, choice);
+        seats += one.chooseSeats;
+        for (int level = 0; level < 3; ++level) counts[level] += one.seatDetailType[level] == '1';
+    }
+    if (order.chooseSeats != seats || order.seatDetailType.size() != 3) __builtin_trap();
+    for (int level = 0; level < 3; ++level) {
+        if (order.seatDetailType[level] - '0' != counts[level]) __builtin_trap();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,6 +77,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string_view choice : kChoices) Check(flags, seatType, choice);
         Check(flags, seatType, written);
     }
+    // Up to five passengers, their choices drawn from the answer's last bytes.
+    std::vector<std::string> choices;
+    for (std::size_t i = 0; i < 5 && i < answer.size(); ++i) {
+        const unsigned char pick = static_cast<unsigned char>(answer[answer.size() - 1 - i]);
+        choices.emplace_back(kChoices[pick % kChoices.size()]);
+    }
+    for (const std::string_view seatType : kSeatTypes) CheckOrder(flags, seatType, choices);
     // A seat type from the answer itself.
     for (const std::string_view choice : kChoices) {
         Check(flags, std::string_view(flags.seatTypes).substr(0, 1), choice);

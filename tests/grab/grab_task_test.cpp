@@ -49,7 +49,8 @@ TEST_F(GrabEngineTest, BusyTaskSendsTheWorkerBackToPolling) {
     auto task = std::make_shared<GrabTask>();
     task->key = 1;
     task->position = 1;
-    task->context = TaskContextOf(scene_->Task("G1", {{"O"}}));
+    task->trip = scene_->Task("G1", {{"O"}});
+    task->context = TaskContextOf(task->trip);
     std::unique_lock busy(task->orderLock);  // another worker's order sequence
 
     scene_->Sim().ClearEvents();

@@ -25,12 +25,13 @@ TripTask Task(std::vector<SeatWish> seats, TicketType ticketType = TicketType::k
 }
 
 TEST(TaskContextOf, TakesTheTasksValues) {
-    const OrderContext context = TaskContextOf(Task({{"M"}, {"3"}}, TicketType::kStudent));
-    EXPECT_EQ(context.passengerName, "N");
-    EXPECT_EQ(context.passengerType, "1");
-    EXPECT_EQ(context.ticketType, "3");
-    EXPECT_EQ(context.idTypeCode, "1");
-    EXPECT_EQ(context.idNo, "X1");
+    TripTask task = Task({{"M"}, {"3"}}, TicketType::kStudent);
+    task.passengers.push_back({"𠮷", "2", "儿童", "1", "D", "X2", TicketType::kChild});
+    const OrderContext context = TaskContextOf(task);
+    // Every passenger of the trip, in its order: name, passenger type, ticket type, ID.
+    EXPECT_EQ(context.passengers, (std::vector<OrderPassenger>{{"N", "1", "3", "1", "X1"},
+                                                               {"𠮷", "2", "2", "1", "X2"}}));
+    EXPECT_EQ(PassengerNamesOf(context), (std::vector<std::string>{"N", "𠮷"}));
     EXPECT_EQ(context.fromStationName, "北京南");
     EXPECT_EQ(context.fromStationTelecode, "VNP");
     EXPECT_EQ(context.toStationName, "上海虹桥");
@@ -57,7 +58,7 @@ TEST(TaskContextOf, TicketTypeIsItsCode) {
                                                         {TicketType::kStudent, "3"},
                                                         {TicketType::kDisabledSoldier, "4"}};
     for (const auto& [type, code] : cases) {
-        EXPECT_EQ(TaskContextOf(Task({{"1"}}, type)).ticketType, code) << code;
+        EXPECT_EQ(TaskContextOf(Task({{"1"}}, type)).passengers.at(0).ticketType, code) << code;
         EXPECT_EQ(TicketTypeFromCode(code), type) << code;
     }
     EXPECT_FALSE(TicketTypeFromCode("5"));
@@ -86,17 +87,51 @@ TEST(SeatClassTable, CodesReadTheServiceFieldsTheyShare) {
     EXPECT_FALSE(SeatClassByName("无座"));
 }
 
-TEST(SeatFieldAvailable, OnlyPlentyOrACountAboveZero) {
-    const std::pair<const char*, bool> cases[] =
-        {
-            {"有", true},  {"3", true},   {"20", true},   {"05", true},
-            {"", false},  // the train lacks the class
-            {"无", false}, {"*", false},  {"--", false},  {"0", false},
-            {"00", false}, {"-1", false}, {"3张", false}, {" 3", false},
-        };
-    for (const auto& [text, available] : cases) {
-        EXPECT_EQ(SeatFieldAvailable(text), available) << '"' << text << '"';
+// A class counts for a trip only with a ticket for each of its passengers: "有", or a count of
+// at least that many.
+TEST(SeatFieldAvailable, OnlyPlentyOrACountForEveryPassenger) {
+    struct Case {
+        const char* text;
+        std::size_t passengers;
+        bool available;
+    };
+    const Case cases[] = {
+        {"有", 1, true},   {"有", 5, true},
+        {"3", 1, true},    {"20", 1, true},
+        {"05", 1, true},   {"3", 3, true},
+        {"2", 3, false},   {"05", 5, true},
+        {"04", 5, false},  {"1", 0, true},  // no passenger listed counts as one
+        {"0", 0, false},   {"99999999999999999999999", 5, true},  // beyond any count: plenty
+        {"", 1, false},                                           // the train lacks the class
+        {"无", 1, false},  {"*", 1, false},
+        {"--", 1, false},  {"0", 1, false},
+        {"00", 1, false},  {"-1", 1, false},
+        {"3张", 1, false}, {" 3", 1, false},
+        {"3 ", 3, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SeatFieldAvailable(c.text, c.passengers), c.available)
+            << '"' << c.text << "\" for " << c.passengers;
     }
+}
+
+TEST(AvailableClasses, SkipsClassesWithFewerTicketsThanPassengers) {
+    TrainRecord train;
+    train.SecondClassSeat = "2";
+    train.FirstClassSeat = "有";
+    train.HardSeat = "3";
+    const std::vector<SeatWish> wishes = {{"O"}, {"1"}, {"M"}};
+    const auto codes = [&](std::size_t passengers) {
+        std::string text;
+        for (const SeatClass& c : AvailableClasses(train, wishes, passengers)) {
+            text.append(c.code);
+        }
+        return text;
+    };
+    EXPECT_EQ(codes(1), "O1M");
+    EXPECT_EQ(codes(2), "O1M");
+    EXPECT_EQ(codes(3), "1M");
+    EXPECT_EQ(codes(4), "M");
 }
 
 // Every class of the table reads its own field: with that field "无" and every other field
@@ -125,13 +160,13 @@ TEST(AvailableClasses, EachClassReadsItsOwnField) {
 
         TrainRecord soldOut = fieldsSetTo("有");
         soldOut.*(wanted.availability) = "无";
-        const std::vector<SeatClass> afterSoldOut = AvailableClasses(soldOut, wishes);
+        const std::vector<SeatClass> afterSoldOut = AvailableClasses(soldOut, wishes, 1);
         ASSERT_FALSE(afterSoldOut.empty());
         EXPECT_EQ(afterSoldOut.front().code, next.code);
 
         TrainRecord onlyThis = fieldsSetTo("");
         onlyThis.*(wanted.availability) = "2";
-        EXPECT_EQ(codes(AvailableClasses(onlyThis, wishes)), std::string(wanted.code) + ",");
+        EXPECT_EQ(codes(AvailableClasses(onlyThis, wishes, 1)), std::string(wanted.code) + ",");
     }
 }
 

@@ -3,7 +3,11 @@
 // the test moves, through a suspend of the machine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <set>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 #include "grab/query_spread.h"
@@ -205,6 +209,52 @@ TEST(QuerySpread, WorkerKOfNStartsKNthsOfAPeriodLate) {
     for (const Case& c : cases) {
         EXPECT_EQ(FirstQueryTime(start, 1000ms, c.k, c.n), start + c.late) << c.k << "/" << c.n;
     }
+}
+
+// The n workers of a task query k/n of a period apart, one query each a period: counted in
+// nths of a period, worker k's query c goes out at c*n + k. Over the trip's d dates each date
+// is polled n/d times a period, its polls about d/n of a period apart (exactly so when n mod d
+// is 1, as with 31 workers on 3 dates), and every worker's queries cover all dates.
+TEST(QuerySpread, WorkersSpreadTheirQueriesEvenlyOverTheDates) {
+    struct Case {
+        int n;
+        int d;
+    };
+    const Case cases[] = {{31, 3}, {1, 1}, {1, 3}, {4, 2}, {21, 5}, {30, 3}, {11, 5}, {2, 5}};
+    constexpr int kPeriods = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.n) + " workers, " + std::to_string(c.d) + " dates");
+        std::vector<std::string> dates;
+        for (int j = 0; j < c.d; ++j) dates.push_back("2026-12-" + std::to_string(20 + j));
+        std::map<std::string, std::vector<int>> polls;  // date -> moments, in order
+        for (int period = 0; period < kPeriods; ++period) {
+            for (int k = 0; k < c.n; ++k) {
+                polls[QueryDate(dates, k, period)].push_back(period * c.n + k);
+            }
+        }
+        for (int k = 0; k < c.n; ++k) {
+            std::set<std::string> covered;
+            for (int query = 0; query < c.d; ++query) covered.insert(QueryDate(dates, k, query));
+            EXPECT_EQ(covered.size(), dates.size()) << "worker " << k;
+        }
+        ASSERT_EQ(polls.size(), dates.size());
+        for (const auto& [date, moments] : polls) {
+            EXPECT_NEAR(static_cast<double>(moments.size()) / kPeriods,
+                        static_cast<double>(c.n) / c.d, 0.5)
+                << date;
+            int widest = 0;
+            for (std::size_t i = 1; i < moments.size(); ++i) {
+                widest = std::max(widest, moments[i] - moments[i - 1]);
+            }
+            // d apart within a period; where one period meets the next, less than 2d.
+            if (c.n % c.d == 1 % c.d) {
+                EXPECT_EQ(widest, c.d) << date;
+            } else {
+                EXPECT_LT(widest, 2 * c.d) << date;
+            }
+        }
+    }
+    EXPECT_EQ(QueryDate({}, 3, 7), "");
 }
 
 }  // namespace

@@ -115,59 +115,77 @@ TEST_F(TrainAnswerTest, RefusedEmptyAndUnreadableAnswers) {
 struct GrabCase {
     const char* name;
     std::vector<std::string> entries;
-    std::string wanted;
+    std::vector<std::string> wanted;
     GrabParseOutcome outcome;
-    std::string trainNo;  // of the record filled
+    std::string trainNos;  // of the records given, in their order, each followed by ","
 };
 
 class GrabTrainTest : public ::testing::TestWithParam<GrabCase> {};
 
-TEST_P(GrabTrainTest, PicksTheEntryWhoseCodeEquals) {
+TEST_P(GrabTrainTest, PicksTheEntriesWhoseCodesEqual) {
     const GrabCase& c = GetParam();
-    TrainRecord train;
-    train.TrainNo = "untouched";
+    std::vector<TrainRecord> trains(1);  // replaced, not appended to
     std::string message;
-    EXPECT_EQ(c.outcome, ParseGrabTrain(TicketAnswer(c.entries), c.wanted, train, message));
-    EXPECT_EQ(c.trainNo, train.TrainNo);
+    EXPECT_EQ(c.outcome, ParseGrabTrains(TicketAnswer(c.entries), c.wanted, trains, message));
+    std::string trainNos;
+    for (const TrainRecord& train : trains) trainNos += train.TrainNo + ",";
+    EXPECT_EQ(c.trainNos, trainNos);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, GrabTrainTest,
-    ::testing::Values(GrabCase{"G123BeforeG1",
-                               {MakeEntry({.code = "G123", .trainNo = "N123"}),
-                                MakeEntry({.code = "G1", .trainNo = "N1"})},
-                               "G1",
-                               GrabParseOutcome::Found,
-                               "N1"},
-                      GrabCase{"CodeInsideAnotherTrainsToken",
-                               {MakeEntry({.code = "D7", .trainNo = "N7", .secret = "abcG1xyz"}),
-                                MakeEntry({.code = "G1", .trainNo = "N1"})},
-                               "G1",
-                               GrabParseOutcome::Found,
-                               "N1"},
-                      GrabCase{"OnlyLongerCodes",
-                               {MakeEntry({.code = "G123", .trainNo = "N123"})},
-                               "G1",
-                               GrabParseOutcome::NotFound,
-                               "untouched"},
-                      GrabCase{"FirstOfTwoEqual",
-                               {MakeEntry({.code = "G1", .trainNo = "first"}),
-                                MakeEntry({.code = "G1", .trainNo = "second"})},
-                               "G1",
-                               GrabParseOutcome::Found,
-                               "first"},
-                      GrabCase{"NoEntries", {}, "G1", GrabParseOutcome::NotFound, "untouched"}),
+    ::testing::Values(
+        GrabCase{"G123BeforeG1",
+                 {MakeEntry({.code = "G123", .trainNo = "N123"}),
+                  MakeEntry({.code = "G1", .trainNo = "N1"})},
+                 {"G1"},
+                 GrabParseOutcome::Found,
+                 "N1,"},
+        GrabCase{"CodeInsideAnotherTrainsToken",
+                 {MakeEntry({.code = "D7", .trainNo = "N7", .secret = "abcG1xyz"}),
+                  MakeEntry({.code = "G1", .trainNo = "N1"})},
+                 {"G1"},
+                 GrabParseOutcome::Found,
+                 "N1,"},
+        GrabCase{"OnlyLongerCodes",
+                 {MakeEntry({.code = "G123", .trainNo = "N123"})},
+                 {"G1"},
+                 GrabParseOutcome::NotFound,
+                 ""},
+        GrabCase{"FirstOfTwoEqual",
+                 {MakeEntry({.code = "G1", .trainNo = "first"}),
+                  MakeEntry({.code = "G1", .trainNo = "second"})},
+                 {"G1"},
+                 GrabParseOutcome::Found,
+                 "first,"},
+        GrabCase{"NoEntries", {}, {"G1"}, GrabParseOutcome::NotFound, ""},
+        // Several trains from one answer, in the trip's order whatever the answer's.
+        GrabCase{"TripOrderNotAnswerOrder",
+                 {MakeEntry({.code = "G5", .trainNo = "N5"}),
+                  MakeEntry({.code = "G123", .trainNo = "N123"}),
+                  MakeEntry({.code = "G1", .trainNo = "N1"}),
+                  MakeEntry({.code = "G3", .trainNo = "N3"})},
+                 {"G3", "G1", "G5"},
+                 GrabParseOutcome::Found,
+                 "N3,N1,N5,"},
+        GrabCase{"TrainsTheAnswerLacksAreLeftOut",
+                 {MakeEntry({.code = "G3", .trainNo = "N3"}),
+                  MakeEntry({.code = "G3", .trainNo = "again"})},
+                 {"G1", "G3", "G5"},
+                 GrabParseOutcome::Found,
+                 "N3,"},
+        GrabCase{"NoWantedTrain", {MakeEntry({.code = "G3"})}, {}, GrabParseOutcome::NotFound, ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(GrabTrain, MessageAnswerLeavesTheRecord) {
-    TrainRecord train;
-    train.TrainNo = "kept";
+TEST(GrabTrain, MessageAnswerGivesNoRecord) {
+    std::vector<TrainRecord> trains(1);
     std::string message;
+    const std::vector<std::string> wanted = {"G1"};
     EXPECT_EQ(GrabParseOutcome::Message,
-              ParseGrabTrain(R"({"messages":["网络可能存在问题，请您重试一下！"]})", "G1", train,
-                             message));
+              ParseGrabTrains(R"({"messages":["网络可能存在问题，请您重试一下！"]})", wanted,
+                              trains, message));
     EXPECT_EQ("网络可能存在问题，请您重试一下！", message);
-    EXPECT_EQ("kept", train.TrainNo);
+    EXPECT_TRUE(trains.empty());
 }
 
 // The service's passenger answer shape: keys in its order, all on one line.

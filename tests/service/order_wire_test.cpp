@@ -64,7 +64,7 @@ std::vector<std::pair<std::string, Step>> OrderSequenceSteps() {
          [](ServiceClient& c) {
              std::string a, b;
              SeatChoiceFlags flags;
-             return c.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t", flags);
+             return c.CheckOrderInfo("O", kOnePassenger, a, b, "t", flags);
          }},
         {"/otn/confirmPassenger/getQueueCount",
          [](ServiceClient& c) { return c.GetQueueCount("", "", "", "", "", "", "", "00", "t"); }},
@@ -95,10 +95,12 @@ class OrderWire : public ::testing::Test {
 TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
     const std::string date = TravelDate();
     std::string from = "VNP", to = "AOH";
-    TrainRecord train;
+    std::vector<TrainRecord> trains;
     MarkCookieStores(*client_);
-    ASSERT_EQ(StepOutcome::kOk,
-              client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0).outcome);
+    ASSERT_EQ(
+        StepOutcome::kOk,
+        client_->QueryTicketsForGrab(false, date, from, to, {"G1"}, trains, false, 0).outcome);
+    const TrainRecord train = trains.at(0);
     // The grab query hands its cookies on to the order steps; the copy is marked again.
     EXPECT_EQ(client_->SessionCookies.Read(), client_->OrderCookies.Read());
     client_->OrderCookies.Merge(kOrderStoreMarker);
@@ -130,9 +132,7 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
     std::string ticketStr, oldStr;
     SeatChoiceFlags flags;
     EXPECT_EQ(StepOutcome::kOk,
-              client_
-                  ->CheckOrderInfo("O", "1", rare.name, rare.type, rare.idTypeCode, rare.idNo,
-                                   ticketStr, oldStr, token, flags)
+              client_->CheckOrderInfo("O", OrderPassengers({rare}), ticketStr, oldStr, token, flags)
                   .outcome);
     // G1's second class takes a seat position, and no berth.
     EXPECT_TRUE(flags.canChooseSeats);
@@ -253,9 +253,11 @@ TEST_F(OrderWire, WholeSequenceForAPassengerWithARareName) {
 TEST_F(OrderWire, ConfirmAnswerLostAfterTheOrderWasQueued) {
     const std::string date = TravelDate();
     std::string from = "VNP", to = "AOH";
-    TrainRecord train;
-    ASSERT_EQ(StepOutcome::kOk,
-              client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0).outcome);
+    std::vector<TrainRecord> trains;
+    ASSERT_EQ(
+        StepOutcome::kOk,
+        client_->QueryTicketsForGrab(false, date, from, to, {"G1"}, trains, false, 0).outcome);
+    TrainRecord train = trains.at(0);
     ASSERT_EQ(
         StepOutcome::kOk,
         client_->SubmitOrderRequest(train.SecretStr, date, date, "ADULT", "北京南", "上海虹桥")
@@ -266,11 +268,10 @@ TEST_F(OrderWire, ConfirmAnswerLostAfterTheOrderWasQueued) {
     const railsim::Passenger& zhang = service_.Scenario().accounts.front().passengers[0];
     std::string ticketStr, oldStr;
     SeatChoiceFlags flags;
-    ASSERT_EQ(StepOutcome::kOk,
-              client_
-                  ->CheckOrderInfo("O", "1", zhang.name, zhang.type, zhang.idTypeCode, zhang.idNo,
-                                   ticketStr, oldStr, token, flags)
-                  .outcome);
+    ASSERT_EQ(
+        StepOutcome::kOk,
+        client_->CheckOrderInfo("O", OrderPassengers({zhang}), ticketStr, oldStr, token, flags)
+            .outcome);
     railsim::Fault truncate;
     truncate.kind = "truncate";
     truncate.count = 1;
@@ -285,8 +286,10 @@ TEST_F(OrderWire, ConfirmAnswerLostAfterTheOrderWasQueued) {
     EXPECT_EQ(zhang.name, orders[0]["passenger"]);
 
     // So a second order is refused; the quotes of the refusal's link come through whole.
-    ASSERT_EQ(StepOutcome::kOk,
-              client_->QueryTicketsForGrab(false, date, from, to, train, "G1", false, 0).outcome);
+    ASSERT_EQ(
+        StepOutcome::kOk,
+        client_->QueryTicketsForGrab(false, date, from, to, {"G1"}, trains, false, 0).outcome);
+    train = trains.at(0);
     EXPECT_EQ(
         StepRefused(
             R"(您还有未处理的订单，请您到<a href="../queryOrder/initNoComplete">[未完成订单]</a>进行处理!)"),
@@ -305,8 +308,8 @@ TEST_F(OrderWire, FailuresOfTheOrderSteps) {
     SeatChoiceFlags flags;
     flags.canChooseSeats = true;
     EXPECT_NE(StepOutcome::kOk, client_
-                                    ->CheckOrderInfo("O", "1", "张三", "1", "1", "X1", ticketStr,
-                                                     oldStr, "nosuchtoken", flags)
+                                    ->CheckOrderInfo("O", {{{"张三", "1", "1", "1", "X1"}}},
+                                                     ticketStr, oldStr, "nosuchtoken", flags)
                                     .outcome);
     EXPECT_FALSE(flags.canChooseSeats) << "a refusal allows no choice";
     EXPECT_EQ("O%2C0%2C1%2C%E5%BC%A0%E4%B8%89%2C1%2CX1%2C%2CN", ticketStr);
@@ -338,23 +341,22 @@ TEST_F(OrderWire, UnreachableServiceIsANetworkFailureAtEveryStep) {
     std::vector<PassengerRecord> passengers;
     std::vector<TrainRecord> trains;
     std::string from = "VNP", to = "AOH";
-    TrainRecord train;
     SeatChoiceFlags flags;
     EXPECT_EQ("", client.GetCaptchaImage());
     EXPECT_EQ(StepOutcome::kNoAnswer, client.Login("u", "p", "1,2").outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer, client.LoadPassengers(passengers).outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer,
               client.QueryTickets(false, "2019-02-01", from, to, trains).outcome);
-    EXPECT_EQ(
-        StepOutcome::kNoAnswer,
-        client.QueryTicketsForGrab(false, "2019-02-01", from, to, train, "G1", false, 0).outcome);
+    EXPECT_EQ(StepOutcome::kNoAnswer,
+              client.QueryTicketsForGrab(false, "2019-02-01", from, to, {"G1"}, trains, false, 0)
+                  .outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer, client.CheckUser().outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer, client.CheckUserViaProxy().outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer,
               client.SubmitOrderRequest("s", "d", "d", "ADULT", "a", "b").outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer, client.LoadOrderPage(token, left, date, key).outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer,
-              client.CheckOrderInfo("O", "1", "n", "1", "1", "x", a, b, "t", flags).outcome);
+              client.CheckOrderInfo("O", kOnePassenger, a, b, "t", flags).outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer,
               client.GetQueueCount("", "", "", "", "", "", "", "00", "t").outcome);
     EXPECT_EQ(StepOutcome::kNoAnswer,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
 #include "service/passenger_strings.h"
 #include "service/service_client.h"
@@ -81,6 +83,41 @@ TEST(PassengerStrings, ExampleByteForByte) {
     // 𠮷 (U+20BB7) has no GBK form; its UTF-8 bytes go out encoded.
     EXPECT_EQ("O%2C0%2C1%2C%F0%A0%AE%B7%2C1%2CX1%2C%2CN",
               PassengerTicketStr("O", "1", "𠮷", "1", "X1"));
+}
+
+// An order's passengers in their order: ticket texts joined by "_", old-passenger texts each
+// ending in "_", the separators never encoded.
+TEST(PassengerStrings, SeveralPassengersInOneOrder) {
+    const OrderPassenger zhang{"张三", "1", "1", "1", "X1"};
+    const OrderPassenger rare{"𠮷", "2", "2", "1", "X2"};
+    const OrderPassenger li{"李四", "3", "3", "1", "X3"};
+    struct Case {
+        const char* what;
+        std::vector<OrderPassenger> passengers;
+        std::string ticketStr;
+        std::string oldStr;
+    };
+    const std::vector<Case> cases = {
+        {"one passenger: as always",
+         {zhang},
+         "O%2C0%2C1%2C%E5%BC%A0%E4%B8%89%2C1%2CX1%2C%2CN",
+         "%E5%BC%A0%E4%B8%89%2C1%2CX1%2C1_"},
+        {"three passengers, one outside GBK",
+         {zhang, rare, li},
+         "O%2C0%2C1%2C%E5%BC%A0%E4%B8%89%2C1%2CX1%2C%2CN_O%2C0%2C2%2C%F0%A0%AE%B7%2C1%2CX2%2C%2CN_"
+         "O%2C0%2C3%2C%E6%9D%8E%E5%9B%9B%2C1%2CX3%2C%2CN",
+         "%E5%BC%A0%E4%B8%89%2C1%2CX1%2C1_%F0%A0%AE%B7%2C1%2CX2%2C2_%E6%9D%8E%E5%9B%9B%2C1%2CX3%"
+         "2C3_"},
+        {"the order given is the order sent",
+         {rare, zhang},
+         "O%2C0%2C2%2C%F0%A0%AE%B7%2C1%2CX2%2C%2CN_O%2C0%2C1%2C%E5%BC%A0%E4%B8%89%2C1%2CX1%2C%2CN",
+         "%F0%A0%AE%B7%2C1%2CX2%2C2_%E5%BC%A0%E4%B8%89%2C1%2CX1%2C1_"},
+        {"no passenger: nothing", {}, "", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.ticketStr, PassengerTicketStr("O", c.passengers)) << c.what;
+        EXPECT_EQ(c.oldStr, OldPassengerStr(c.passengers)) << c.what;
+    }
 }
 
 TEST(ProxyPool, EntriesCountFromOne) {

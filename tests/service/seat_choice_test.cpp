@@ -115,5 +115,41 @@ TEST(ChoiceFields, SentOnlyWhereTheClassHasItAndTheServiceAllowsIt) {
     }
 }
 
+struct OrderFieldsCase {
+    const char* what;
+    std::string seatType;
+    std::vector<std::string> choices;  // one per passenger
+    std::string chooseSeats;
+    std::string seatDetailType;
+};
+
+// An order of several passengers: one position per passenger that asks for one, the berths
+// counted per level.
+TEST(ChoiceFields, OneEntryPerPassengerOfTheOrder) {
+    const SeatChoiceFlags all = Allowing(true, "MOP9", true, true);
+    const std::vector<OrderFieldsCase> cases = {
+        {"one passenger: as alone", "O", {"1F"}, "1F", "000"},
+        {"the first passenger's window, companions without", "O", {"1A", "", ""}, "1A", "000"},
+        {"two windows", "O", {"1A", "1F"}, "1A1F", "000"},
+        {"in the passengers' order", "O", {"1F", "1A", "1C"}, "1F1A1C", "000"},
+        {"a position the class lacks is left out alone", "M", {"1A", "1B", "1F"}, "1A1F", "000"},
+        {"one middle, one lower berth", "3", {"中铺", "下铺"}, "", "011"},
+        {"the first passenger's lower berth, companions without", "3", {"下铺", "", ""}, "", "001"},
+        {"two lower berths and an upper one", "3", {"下铺", "上铺", "下铺"}, "", "102"},
+        {"a soft sleeper has no middle berth", "4", {"中铺", "上铺"}, "", "100"},
+        {"nobody asks", "O", {"", "", ""}, "", "000"},
+        {"no passenger", "O", {}, "", "000"},
+    };
+    for (const OrderFieldsCase& c : cases) {
+        const ChoiceFields fields = ChoiceFieldsFor(all, c.seatType, c.choices);
+        EXPECT_EQ(c.chooseSeats, fields.chooseSeats) << c.what;
+        EXPECT_EQ(c.seatDetailType, fields.seatDetailType) << c.what;
+    }
+    // Where the service allows no choice, no passenger's goes out.
+    const ChoiceFields none = ChoiceFieldsFor(Allowing(false, "MOP9", false, false), "3",
+                                              std::vector<std::string>{"下铺", "中铺"});
+    EXPECT_EQ("000", none.seatDetailType);
+}
+
 }  // namespace
 }  // namespace railgrab

@@ -24,12 +24,12 @@ TEST(ThreadedWire, ConcurrentGrabQueriesEachJudgeTheirOwnAnswer) {
         workers.emplace_back([&, w] {
             // Half the workers watch G1, half G123; the shown train is always the one asked for.
             const std::string code = w % 2 ? "G1" : "G123";
-            TrainRecord train;
+            std::vector<TrainRecord> trains;
             for (int q = 0; q < kQueries; ++q) {
                 std::string from = "北京南|VNP", to = "上海虹桥|AOH";
                 const StepResult result =
-                    client->QueryTicketsForGrab(false, date, from, to, train, code, false, 0);
-                if (!result.Ok() || train.TrainCode != code) ++wrong;
+                    client->QueryTicketsForGrab(false, date, from, to, {code}, trains, false, 0);
+                if (!result.Ok() || trains.size() != 1 || trains[0].TrainCode != code) ++wrong;
             }
         });
     }

@@ -112,30 +112,35 @@ TEST_F(TicketWire, StationParameterForms) {
     }
 }
 
-TEST_F(TicketWire, GrabQueryTakesTheTrainWhoseCodeEquals) {
+// One query answers for all the trip's trains: each wanted code's own entry, in the trip's
+// order, whatever the answer's order, and never a train whose code merely contains it.
+TEST_F(TicketWire, GrabQueryTakesEachTrainWhoseCodeEquals) {
     std::string from = "北京南|VNP", to = "上海虹桥|AOH";
-    TrainRecord train;
+    std::vector<TrainRecord> trains(1);  // replaced, not appended to
     client_->OrderCookies.Replace("old=1");
-    EXPECT_EQ(
-        StepOutcome::kOk,
-        client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0).outcome);
-    // G123 comes first in the answer and contains "G1"; the train chosen is G1.
-    EXPECT_EQ("G1", train.TrainCode);
-    EXPECT_EQ("24000000G10I", train.TrainNo);
-    EXPECT_EQ("VNP", train.FromStationName);  // no name lookup on the grab path
+    service_->Sim().ClearEvents();
+    EXPECT_EQ(StepOutcome::kOk, client_
+                                    ->QueryTicketsForGrab(false, TravelDate(), from, to,
+                                                          {"G1", "G12", "G123"}, trains, false, 0)
+                                    .outcome);
+    EXPECT_EQ(1u, EventsOn(service_->Sim(), "/otn/leftTicket/queryZ").size());
+    // G123 comes first in the answer and contains "G1"; the trip's order is kept.
+    ASSERT_EQ(2u, trains.size());
+    EXPECT_EQ("G1", trains[0].TrainCode);
+    EXPECT_EQ("24000000G10I", trains[0].TrainNo);
+    EXPECT_EQ("VNP", trains[0].FromStationName);  // no name lookup on the grab path
+    EXPECT_EQ("G123", trains[1].TrainCode);
     EXPECT_EQ(client_->SessionCookies.Read(), client_->OrderCookies.Read());
 
-    TrainRecord none = train;
-    EXPECT_EQ(
-        StepOutcome::kNoResult,
-        client_->QueryTicketsForGrab(false, TravelDate(), from, to, none, "G12", false, 0).outcome);
-    EXPECT_EQ("G1", none.TrainCode);  // left as it was
+    EXPECT_EQ(StepOutcome::kNoResult,
+              client_->QueryTicketsForGrab(false, TravelDate(), from, to, {"G12"}, trains, false, 0)
+                  .outcome);
+    EXPECT_TRUE(trains.empty());
 }
 
 TEST_F(TicketWire, GrabQueryFailures) {
     std::string from = "VNP", to = "AOH";
-    TrainRecord train;
-    train.TrainCode = "kept";
+    std::vector<TrainRecord> trains(1);
 
     // A refusal: its message comes back and the order cookies stay as they were.
     railsim::Fault message;
@@ -144,10 +149,11 @@ TEST_F(TicketWire, GrabQueryFailures) {
     message.count = 1;
     service_->Sim().InjectFault("/otn/leftTicket/queryZ", message);
     client_->OrderCookies.Replace("old=1");
-    EXPECT_EQ((StepResult{StepOutcome::kBusy, "网络可能存在问题，请您重试一下！"}),
-              client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0));
+    EXPECT_EQ(
+        (StepResult{StepOutcome::kBusy, "网络可能存在问题，请您重试一下！"}),
+        client_->QueryTicketsForGrab(false, TravelDate(), from, to, {"G1"}, trains, false, 0));
     EXPECT_EQ("old=1", client_->OrderCookies.Read());
-    EXPECT_EQ("kept", train.TrainCode);
+    EXPECT_TRUE(trains.empty());
 
     // An empty body (the service's other way of saying "too many queries"): no train, but the
     // cookies of this query are copied all the same.
@@ -155,11 +161,11 @@ TEST_F(TicketWire, GrabQueryFailures) {
     empty.kind = "empty";
     empty.count = 1;
     service_->Sim().InjectFault("/otn/leftTicket/queryZ", empty);
-    EXPECT_EQ(
-        StepOutcome::kBusy,
-        client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0).outcome);
+    EXPECT_EQ(StepOutcome::kBusy,
+              client_->QueryTicketsForGrab(false, TravelDate(), from, to, {"G1"}, trains, false, 0)
+                  .outcome);
     EXPECT_EQ(client_->SessionCookies.Read(), client_->OrderCookies.Read());
-    EXPECT_EQ("kept", train.TrainCode);
+    EXPECT_TRUE(trains.empty());
 
     // No answer at all: a network failure, and the order cookies stay as they were.
     railsim::Fault reset;
@@ -167,11 +173,11 @@ TEST_F(TicketWire, GrabQueryFailures) {
     reset.count = 1;
     service_->Sim().InjectFault("/otn/leftTicket/queryZ", reset);
     client_->OrderCookies.Replace("old=1");
-    EXPECT_EQ(
-        StepOutcome::kNoAnswer,
-        client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0).outcome);
+    EXPECT_EQ(StepOutcome::kNoAnswer,
+              client_->QueryTicketsForGrab(false, TravelDate(), from, to, {"G1"}, trains, false, 0)
+                  .outcome);
     EXPECT_EQ("old=1", client_->OrderCookies.Read());
-    EXPECT_EQ("kept", train.TrainCode);
+    EXPECT_TRUE(trains.empty());
 }
 
 // The query view tells a day without trains from an answer it cannot read and from none.
@@ -212,13 +218,13 @@ TEST_F(TicketWire, ProxyListAndProxiedRequests) {
 
     // Each proxy worker's query leaves through its own proxy.
     std::string from = "VNP", to = "AOH";
-    TrainRecord train;
+    std::vector<TrainRecord> trains;
     std::set<std::string> sources;
     for (int index = 1; index <= 3; ++index) {
         service_->Sim().ClearEvents();
         EXPECT_EQ(
             StepOutcome::kOk,
-            client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", true, index)
+            client_->QueryTicketsForGrab(false, TravelDate(), from, to, {"G1"}, trains, true, index)
                 .outcome);
         const auto events = EventsOn(service_->Sim(), "/otn/leftTicket/queryZ");
         ASSERT_EQ(1u, events.size());
@@ -231,7 +237,7 @@ TEST_F(TicketWire, ProxyListAndProxiedRequests) {
     for (const int index : {0, 4, -1}) {
         EXPECT_EQ(
             StepOutcome::kNotSent,
-            client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", true, index)
+            client_->QueryTicketsForGrab(false, TravelDate(), from, to, {"G1"}, trains, true, index)
                 .outcome);
     }
     EXPECT_TRUE(service_->Sim().Events().empty());
@@ -257,10 +263,9 @@ TEST_F(TicketWire, QueriesUseTheSessionCookiesUserChecksTheOrderCookies) {
     EXPECT_EQ(StepOutcome::kOk,
               client_->QueryTickets(false, TravelDate(), from, to, trains).outcome);
     EXPECT_EQ(StepOutcome::kOk, client_->CheckUser().outcome);
-    TrainRecord train;
-    EXPECT_EQ(
-        StepOutcome::kOk,
-        client_->QueryTicketsForGrab(false, TravelDate(), from, to, train, "G1", false, 0).outcome);
+    EXPECT_EQ(StepOutcome::kOk,
+              client_->QueryTicketsForGrab(false, TravelDate(), from, to, {"G1"}, trains, false, 0)
+                  .outcome);
     client_->OrderCookies.Merge(kOrderStoreMarker);  // the grab query copied the session's
     EXPECT_EQ(StepOutcome::kOk, client_->CheckUserViaProxy().outcome);
     const auto events = service_->Sim().Events();

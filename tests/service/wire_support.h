@@ -15,8 +15,9 @@
 
 namespace railgrab::testing {
 
-// One account whose name and password need encoding, passengers with a name outside GBK,
-// and two trains where one code is the start of the other, the longer one departing first.
+// One account whose name and password need encoding, passengers (one with a name outside GBK,
+// one a child), and two trains where one code is the start of the other, the longer one
+// departing first.
 inline railsim::Scenario WireScenario() {
     railsim::Account account;
     account.userName = "旅客a@b.c";
@@ -30,7 +31,12 @@ inline railsim::Scenario WireScenario() {
     rare.sexCode = "F";
     rare.idNo = "11010119920202567X";
     rare.mobile = "13800000002";
-    account.passengers = {zhang, rare};
+    railsim::Passenger child;
+    child.name = "张小明";
+    child.idNo = "110101201605201231";
+    child.type = "2";
+    child.typeName = "儿童";
+    account.passengers = {zhang, rare, child};
     railsim::Train g123 = RouteTrain("G123", {{"二等座", 30}, {"一等座", 4}});
     g123.trainNo = "2400000G1230";
     g123.depart = "07:00";
@@ -44,6 +50,19 @@ inline railsim::Scenario WireScenario() {
     s.proxyCount = 3;
     return s;
 }
+
+// The account's passengers as an order sends them, each with the ticket of their own type.
+inline std::vector<OrderPassenger> OrderPassengers(
+    const std::vector<railsim::Passenger>& passengers) {
+    std::vector<OrderPassenger> sent;
+    for (const railsim::Passenger& p : passengers) {
+        sent.push_back({p.name, p.type, p.type, p.idTypeCode, p.idNo});
+    }
+    return sent;
+}
+
+// A passenger for steps whose answer does not matter.
+inline const std::vector<OrderPassenger> kOnePassenger = {{"n", "1", "1", "1", "x"}};
 
 // Tomorrow in China time, "yyyy-MM-dd": always inside the sale window.
 inline std::string TravelDate() {

@@ -575,20 +575,16 @@ void MainWindowTest::orderSetupChoiceRules() {
     if (!choicesFirst) choose();
     QCOMPARE(Control<QLabel>(window, "透明标签13")->text(), seatOrder);
 
-    QTest::mouseClick(Control<QPushButton>(window, "超级按钮2"), Qt::LeftButton);
-    if (message.isEmpty()) {
-        QVERIFY(TakeMessages().empty());
-        QCOMPARE(confirmed.count(), 1);
-        const TripTask task = confirmed.at(0).at(0).value<TripTask>();
-        QCOMPARE(QString::fromStdString(SeatOrderLabel(task.seats)), seatOrder);
-        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kPatienceMs);
-    } else {
-        QCOMPARE(TakeMessages(), std::vector<std::string>{message.toStdString()});
-        QCOMPARE(confirmed.count(), 0);
-        QVERIFY(window->isVisible());
-        window->close();
-        QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kPatienceMs);
+    if (!message.isEmpty()) {
+        ExpectSetupRefused(window, confirmed, message.toStdString());
+        return;
     }
+    QTest::mouseClick(Control<QPushButton>(window, "超级按钮2"), Qt::LeftButton);
+    QVERIFY(TakeMessages().empty());
+    QCOMPARE(confirmed.count(), 1);
+    const TripTask task = confirmed.at(0).at(0).value<TripTask>();
+    QCOMPARE(QString::fromStdString(SeatOrderLabel(task.seats)), seatOrder);
+    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kPatienceMs);
 }
 
 void MainWindowTest::seatOrderForPeople_data() {

@@ -1,8 +1,10 @@
 #include "ui_harness.h"
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
+#include <QTest>
 #include <mutex>
 
 #include "ui/message_box.h"
@@ -66,6 +68,12 @@ std::vector<std::string> TakeMessages() {
 
 std::size_t PendingMessages() {
     return Messages().size();
+}
+
+void ToggleWithSpace(QAbstractItemView* view, const QModelIndex& index) {
+    view->setFocus();
+    view->setCurrentIndex(index);
+    QTest::keyClick(view, Qt::Key_Space);
 }
 
 void SaveShot(QWidget* widget, const char* name) {

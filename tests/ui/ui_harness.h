@@ -16,6 +16,9 @@
 #include "ui/main_window.h"
 #include "ui/window_grab_host.h"
 
+class QAbstractItemView;
+class QModelIndex;
+
 namespace railgrab::testing {
 
 // How long a UI test waits for anything that comes in its own time (an answer of the service,
@@ -51,6 +54,9 @@ W* Control(const QObject* root, const char* name) {
 inline GrabPage* GrabPageOf(const QObject* window) {
     return Control<GrabPage>(window, "GrabPage");
 }
+
+// A person's space key on an item of a list of ticks, which ticks or unticks it.
+void ToggleWithSpace(QAbstractItemView* view, const QModelIndex& index);
 
 // Message boxes shown since the last call, oldest first.
 std::vector<std::string> TakeMessages();

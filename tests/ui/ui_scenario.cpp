@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -133,12 +134,27 @@ void ConfirmOrderSetup(MainWindow* window, OrderSetupWindow* setup) {
         qFatal("the order setup did not close");
 }
 
-void AddTaskThroughWindow(MainWindow* window, int row, int passenger) {
-    OrderSetupWindow* setup = OpenOrderSetupThroughWindow(window, row);
+void PickPassenger(OrderSetupWindow* setup, int passenger, int ticketType) {
     auto* passengers = Control<QComboBox>(setup, "组合框1");
     passengers->setCurrentIndex(passenger);
     emit passengers->activated(passenger);
-    Control<QComboBox>(setup, "组合框2")->setCurrentIndex(0);
+    Control<QComboBox>(setup, "组合框2")->setCurrentIndex(ticketType);
+}
+
+void ExpectSetupRefused(OrderSetupWindow* setup, const QSignalSpy& confirmed,
+                        const std::string& message) {
+    const QPointer<OrderSetupWindow> alive(setup);
+    QTest::mouseClick(Control<QPushButton>(setup, "超级按钮2"), Qt::LeftButton);
+    QCOMPARE(TakeMessages(), std::vector<std::string>{message});
+    QCOMPARE(confirmed.count(), 0);
+    QVERIFY(setup->isVisible());
+    setup->close();
+    QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), kPatienceMs);
+}
+
+void AddTaskThroughWindow(MainWindow* window, int row, int passenger) {
+    OrderSetupWindow* setup = OpenOrderSetupThroughWindow(window, row);
+    PickPassenger(setup, passenger, 0);
     QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
     ConfirmOrderSetup(window, setup);
 }

@@ -4,6 +4,7 @@
 // 上海虹桥, a login through the captcha and a query.
 
 #include <QDate>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <memory>
 #include <string>
@@ -43,6 +44,13 @@ void QueryThroughWindow(MainWindow* window, const char* from, const char* to);
 // The order setup window for the grid's row, opened with Enter as a user would.
 OrderSetupWindow* OpenOrderSetupThroughWindow(MainWindow* window, int row);
 void ConfirmOrderSetup(MainWindow* window, OrderSetupWindow* setup);
+// Picks the passenger at `passenger` in 组合框1 as a person would, and the ticket type at
+// `ticketType` in 组合框2.
+void PickPassenger(OrderSetupWindow* setup, int passenger, int ticketType);
+// Clicks 确认 on a setup that refuses it with `message`: no task, and the window stays open;
+// then closes the window and waits until it is gone.
+void ExpectSetupRefused(OrderSetupWindow* setup, const QSignalSpy& confirmed,
+                        const std::string& message);
 void AddTaskThroughWindow(MainWindow* window, int row, int passenger);
 // With G1 sold out: logs in, queries, sets up a task for each of the first two passengers on
 // G1 and starts the grab; returns once both tasks' workers run.

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -47,13 +48,36 @@ QStringList RowTexts(QTreeWidgetItem* item) {
 // A task for the sold-out G1 in second and first class at a window seat.
 void AddWindowSeatTask(MainWindow* window) {
     OrderSetupWindow* setup = OpenOrderSetupThroughWindow(window, 1);
-    auto* passengers = Control<QComboBox>(setup, "组合框1");
-    passengers->setCurrentIndex(0);
-    emit passengers->activated(0);
-    Control<QComboBox>(setup, "组合框2")->setCurrentIndex(2);
+    PickPassenger(setup, 0, 2);
     QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
     QTest::mouseClick(Control<QCheckBox>(setup, "选择框2"), Qt::LeftButton);
     Control<QComboBox>(setup, "组合框4")->setCurrentText(QStringLiteral("1F"));
+    ConfirmOrderSetup(window, setup);
+}
+
+// A trip for G1 and G5 on the grid's day and the second day after it, for 王建国 with 陈思雨
+// on a child's ticket, the seat class first.
+void AddTrip(MainWindow* window) {
+    OrderSetupWindow* setup = OpenOrderSetupThroughWindow(window, 1);
+    PickPassenger(setup, 0, 0);
+    QTest::mouseClick(Control<QCheckBox>(setup, "选择框3"), Qt::LeftButton);
+    auto* companions = Control<QTableWidget>(setup, "同行乘客表");
+    QCOMPARE(companions->rowCount(), 2);
+    ToggleWithSpace(companions, companions->model()->index(1, 0));
+    qobject_cast<QComboBox*>(companions->cellWidget(1, 1))->setCurrentIndex(1);
+    // The grid's other trains, and the days after the grid's, all on sale.
+    auto* trains = Control<QListWidget>(setup, "备选车次列表");
+    QCOMPARE(trains->count(), 2);
+    QCOMPARE(trains->item(0)->text(), QStringLiteral("G3"));
+    QCOMPARE(trains->item(1)->text(), QStringLiteral("G5"));
+    ToggleWithSpace(trains, trains->model()->index(1, 0));
+    auto* dates = Control<QListWidget>(setup, "备选日期列表");
+    QCOMPARE(dates->count(), 4);
+    for (int r = 0; r < 4; ++r) {
+        QCOMPARE(dates->item(r)->text(), UiTravelDate().addDays(r + 1).toString("yyyy-MM-dd"));
+    }
+    ToggleWithSpace(dates, dates->model()->index(1, 0));
+    Control<QComboBox>(setup, "优先规则框")->setCurrentIndex(1);
     ConfirmOrderSetup(window, setup);
 }
 
@@ -101,6 +125,7 @@ void WindowRestartTest::init() {
 
 void WindowRestartTest::grabListProxyAndLastQueryComeBack() {
     QStringList task;
+    QStringList trip;
     {
         auto program = OpenWindow(*sim_);
         MainWindow* window = program->window.get();
@@ -108,14 +133,17 @@ void WindowRestartTest::grabListProxyAndLastQueryComeBack() {
         QTest::mouseClick(Control<QRadioButton>(window, "单选框2"), Qt::LeftButton);
         QueryThroughWindow(window, "北京南|VNP", "上海虹桥|AOH");
         AddWindowSeatTask(window);
+        AddTrip(window);
         auto* count = Control<QLineEdit>(window, "编辑框6");
         count->clear();
         QTest::keyClicks(count, QStringLiteral("7"));
         QTest::mouseClick(Control<QCheckBox>(window, "选择框1"), Qt::LeftButton);
         auto* list = Control<QTreeWidget>(window, "超级列表框2");
-        QCOMPARE(list->topLevelItemCount(), 1);
+        QCOMPARE(list->topLevelItemCount(), 2);
         task = RowTexts(list->topLevelItem(0));
         QCOMPARE(task.value(7), QStringLiteral("二等座(1F靠窗)、一等座(1F靠窗)"));
+        trip = RowTexts(list->topLevelItem(1));
+        QCOMPARE(trip.value(0), QStringLiteral("G1/G5"));
         // The query is set to something else after it was sent: the sent one is kept.
         Control<QLineEdit>(window, "编辑框3")->setText(QStringLiteral("南京南|NKH"));
     }
@@ -128,8 +156,9 @@ void WindowRestartTest::grabListProxyAndLastQueryComeBack() {
     auto program = OpenWindow(*sim_);
     MainWindow* window = program->window.get();
     auto* list = Control<QTreeWidget>(window, "超级列表框2");
-    QCOMPARE(list->topLevelItemCount(), 1);
+    QCOMPARE(list->topLevelItemCount(), 2);
     QCOMPARE(RowTexts(list->topLevelItem(0)), task);
+    QCOMPARE(RowTexts(list->topLevelItem(1)), trip);
     QCOMPARE(Control<QLineEdit>(window, "编辑框6")->text(), QStringLiteral("7"));
     QVERIFY(Control<QCheckBox>(window, "选择框1")->isChecked());
     QCOMPARE(Control<QLineEdit>(window, "编辑框3")->text(), QStringLiteral("北京南|VNP"));
@@ -138,9 +167,22 @@ void WindowRestartTest::grabListProxyAndLastQueryComeBack() {
     QVERIFY(Control<QRadioButton>(window, "单选框2")->isChecked());
     // The engine grabs the task that came back, as it would a new one.
     const std::vector<KeyedTripTask> tasks = GrabPageOf(window)->TasksToGrab();
-    QCOMPARE(tasks.size(), std::size_t{1});
+    QCOMPARE(tasks.size(), std::size_t{2});
     // The seat choice comes back as the task's own value, not as the list shows it.
     QVERIFY(tasks[0].task.seats == (std::vector<SeatWish>{{"O", "1F"}, {"M", "1F"}}));
+    // The trip comes back whole.
+    const TripTask& tripBack = tasks[1].task;
+    QCOMPARE(tripBack.trainCodes, (std::vector<std::string>{"G1", "G5"}));
+    QCOMPARE(
+        tripBack.travelDates,
+        (std::vector<std::string>{UiTravelDateText(),
+                                  UiTravelDate().addDays(2).toString("yyyy-MM-dd").toStdString()}));
+    QCOMPARE(tripBack.passengers.size(), std::size_t{2});
+    QCOMPARE(tripBack.passengers[0].name, std::string("王建国"));
+    QCOMPARE(tripBack.passengers[1].name, std::string("陈思雨"));
+    QCOMPARE(tripBack.passengers[1].idNo, std::string("440304200309150820"));
+    QVERIFY(tripBack.passengers[1].ticketType == TicketType::kChild);
+    QVERIFY(tripBack.priority == PriorityRule::kSeatClassFirst);
     QVERIFY(TakeMessages().empty());
 }
 

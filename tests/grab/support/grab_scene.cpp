@@ -140,13 +140,14 @@ OrderContext GrabScene::SecondClassOrder(ServiceClient& client, const std::strin
                                          StepResult* queryResult, std::size_t passenger,
                                          TicketType ticketType) const {
     OrderContext context = TaskContextOf(Task(trainCode, {{"O"}}, passenger, ticketType));
-    TrainRecord train;
+    std::vector<TrainRecord> trains;
     std::string from = context.fromStationTelecode;
     std::string to = context.toStationTelecode;
     const StepResult result =
         client.QueryTicketsForGrab(context.purpose == TicketPurpose::kStudent, context.trainDate,
-                                   from, to, train, trainCode, false, 0);
+                                   from, to, {trainCode}, trains, false, 0);
     if (queryResult) *queryResult = result;
+    const TrainRecord train = trains.empty() ? TrainRecord{} : trains.front();
     context.seatType = "O";
     context.trainNo = train.TrainNo;
     context.secretStr = train.SecretStr;
