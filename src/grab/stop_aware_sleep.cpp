@@ -18,6 +18,9 @@ bool PauseUnlessStopped(std::stop_token stop, std::chrono::milliseconds duration
 
 bool PauseUntilUnlessStopped(std::stop_token stop, std::chrono::steady_clock::time_point until) {
     if (stop.stop_requested()) return false;
+    // A moment already reached needs no wait: a worker's query moment usually has come by the
+    // end of its cycle pause.
+    if (until <= std::chrono::steady_clock::now()) return true;
     std::mutex mutex;
     std::condition_variable_any wake;
     std::unique_lock lock(mutex);

@@ -92,7 +92,15 @@ void SharedCookies::Replace(std::string text) {
 
 std::string SharedCookies::Merge(std::string list) {
     std::lock_guard lock(mutex_);
-    return MergeCookies(text_, std::move(list));
+    // Most answers set no cookie, and merging nothing into a text that such a merge already
+    // left as it was leaves it as it is again: every poll of every worker takes this path,
+    // under the lock they all share.
+    if (list.empty() && text_ == unchangedByEmptyMerge_) return text_;
+    const bool empty = list.empty();
+    const std::string before = empty ? text_ : std::string();
+    std::string merged = MergeCookies(text_, std::move(list));
+    if (empty && merged == before) unchangedByEmptyMerge_ = merged;
+    return merged;
 }
 
 }  // namespace railgrab

@@ -13,9 +13,15 @@ namespace {
 // Adds the certificates of the extra CA file to the store that already holds the system's. A
 // file that cannot be read adds nothing (the system store still applies): an extra trust anchor
 // that is missing can only make fewer servers trusted, never more.
+//
+// The connection keeps its TLS read and write buffers between requests: a grab worker sends a
+// request and reads an answer on its one connection every cycle, and buffers given back after
+// each record are three allocations of 16 KiB a query, against some 33 KiB a connection kept.
 CURLcode OnSslContext(CURL*, void* sslctx, void* user) noexcept {
-    X509_STORE* store = SSL_CTX_get_cert_store(static_cast<SSL_CTX*>(sslctx));
+    SSL_CTX* context = static_cast<SSL_CTX*>(sslctx);
+    X509_STORE* store = SSL_CTX_get_cert_store(context);
     if (!store) return CURLE_SSL_CERTPROBLEM;
+    SSL_CTX_clear_mode(context, SSL_MODE_RELEASE_BUFFERS);
     try {
         AddExtraCaCertificates(store, *static_cast<ExtraTrust*>(user));
     } catch (...) {
@@ -43,11 +49,9 @@ void UseTransportTrust(CURL* h, const TransportConfig& config, ExtraTrust& trust
     }
     // A new connection resumes the TLS session of an earlier one.
     if (CURLSH* share = TlsSessionShare(trust)) curl_easy_setopt(h, CURLOPT_SHARE, share);
-    if (!config.caFile.empty()) {
-        curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
-        curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &trust);
-    }
+    if (!config.caFile.empty()) curl_easy_setopt(h, CURLOPT_CA_CACHE_TIMEOUT, 0L);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_FUNCTION, &OnSslContext);
+    curl_easy_setopt(h, CURLOPT_SSL_CTX_DATA, &trust);
 }
 
 }  // namespace railgrab

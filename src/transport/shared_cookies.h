@@ -1,6 +1,7 @@
 #pragma once
 
 #include <mutex>
+#include <optional>
 #include <string>
 
 namespace railgrab {
@@ -24,6 +25,9 @@ class SharedCookies {
   private:
     mutable std::mutex mutex_;
     std::string text_;
+    // A text that merging an empty list left unchanged (MergeCookies is a pure function of
+    // its two texts).
+    std::optional<std::string> unchangedByEmptyMerge_;
 };
 
 }  // namespace railgrab

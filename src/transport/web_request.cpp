@@ -262,17 +262,19 @@ WebAnswer SendWebRequest(const WebRequestArgs& args, const TransportConfig& conf
         const std::string cookieText = args.cookies->Read();
         if (!cookieText.empty()) add("Cookie: " + cookieText);
     }
-    for (const auto& line : SplitText(headerText, "\r\n")) {
-        if (line.empty()) continue;
+    std::vector<std::string_view> lines;
+    SplitView(headerText, "\r\n", lines);
+    for (const std::string_view line : lines) {
         const std::size_t colon = line.find(':');
-        const std::string name =
-            TrimText(colon == std::string::npos ? std::string_view(line)
-                                                : std::string_view(line).substr(0, colon));
-        const std::string value = colon == std::string::npos
-                                      ? std::string()
-                                      : TrimText(std::string_view(line).substr(colon + 1));
+        const std::string_view name = TrimBlanks(line.substr(0, colon));
+        const std::string_view value = colon == std::string_view::npos
+                                           ? std::string_view()
+                                           : TrimBlanks(line.substr(colon + 1));
         if (name.empty()) continue;
-        add(value.empty() ? name + ";" : name + ": " + value);  // "Name;" sends an empty value
+        std::string header(name);
+        header += value.empty() ? ";" : ": ";  // "Name;" sends an empty value
+        header += value;
+        add(std::move(header));
     }
     add("Expect:");  // no 100-continue round trip before a large body
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headerList.get());

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "transport/cookies.h"
@@ -76,6 +77,31 @@ TEST(SharedCookies, ReadReplaceMerge) {
     c.Replace("z = 9");
     EXPECT_EQ(c.Read(), "z = 9");
     EXPECT_EQ(c.Merge(""), "z=9");
+}
+
+// Merging nothing, as after most answers, gives what MergeCookies gives, also where one such
+// merge changes the text again: an answer that sets one name twice leaves both items, and the
+// next merge keeps the first.
+TEST(SharedCookies, EveryMergeGivesWhatMergeCookiesGives) {
+    const std::vector<std::pair<const char*, std::string>> steps = {
+        {nullptr, "a=1"}, {"", ""}, {"", ""},
+        {"b=5; b=6", ""}, {"", ""}, {"", ""},
+        {nullptr, "x=1"}, {"", ""}, {nullptr, "y = 2;;"},
+        {"", ""},         {"", ""}, {"=1;;=2", ""},
+        {"", ""},         {"", ""}};
+    SharedCookies shared;
+    std::string plain;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const auto& [list, replacement] = steps[i];
+        if (list == nullptr) {
+            shared.Replace(replacement);
+            plain = replacement;
+            continue;
+        }
+        const std::string expected = MergeCookies(plain, list);
+        EXPECT_EQ(shared.Merge(list), expected) << "step " << i;
+        EXPECT_EQ(shared.Read(), plain) << "step " << i;
+    }
 }
 
 // ---------------------------------------------------------------- Set-Cookie lines to a cookie
