@@ -4,9 +4,11 @@
 //   order_sequence_ratio  PlaceOrder wall time / (requests x (latency + handshake))
 //   workers310_rss_mb, workers310_cpu_share, workers310_fresh_cpu_share, stop_all_threads_ms
 //                         310 workers polling at the real pace through a link emulator (30 ms
-//                         round trip), on warm connections and then on fresh ones; the stop
-//                         figure (warm) runs until every thread has returned, requests already
-//                         on the wire included
+//                         round trip), on warm connections and then on fresh ones, with the
+//                         simulator on a core of its own; the stop figure (warm) runs until
+//                         every thread has returned, requests already on the wire included
+//   workers310_shared_cores_cpu_share
+//                         the warm run again with the simulator free to run on every core
 //   stop_all_ms           310 registered workers in their pause: StopAllWorkers until the last
 //                         of them is awake and out of it
 //
@@ -160,23 +162,30 @@ void BM_Workers310(benchmark::State& st) {
             st.SkipWithError("needs to run first, while the process is single-threaded");
             return;
         }
-        // The link emulator runs in the simulator's process: its CPU is not the engine's.
-        const railgrab::bench::SimulatorProcess sim(options, kWorkersRoundTrip);
+        // The link emulator runs in the simulator's process: its CPU is not the engine's. Both
+        // simulators are forked now, while this process has a single thread.
+        using railgrab::bench::SimulatorProcess;
+        const SimulatorProcess sim(options, kWorkersRoundTrip);
+        const SimulatorProcess sharedSim(options, kWorkersRoundTrip, {},
+                                         SimulatorProcess::Cores::SharedWithTheEngine);
         const std::optional<WorkersRun> warm = RunWorkers(sim, options, false);
         const std::optional<WorkersRun> fresh = RunWorkers(sim, options, true);
-        if (!warm || !fresh) {
+        const std::optional<WorkersRun> shared = RunWorkers(sharedSim, options, false);
+        if (!warm || !fresh || !shared) {
             st.SkipWithError("the workers did not all start");
             return;
         }
         st.counters["rss_mb"] = PeakRssMb();
         st.counters["cpu_share"] = warm->cpuShare;
         st.counters["fresh_cpu_share"] = fresh->cpuShare;
+        st.counters["shared_cores_cpu_share"] = shared->cpuShare;
         st.counters["stop_all_threads_ms"] = warm->stopMs;
         st.counters["queries_per_s"] = warm->queriesPerSecond;
         st.counters["fresh_queries_per_s"] = fresh->queriesPerSecond;
         RecordFigure("workers310_rss_mb", PeakRssMb());
         RecordFigure("workers310_cpu_share", warm->cpuShare);
         RecordFigure("workers310_fresh_cpu_share", fresh->cpuShare);
+        RecordFigure("workers310_shared_cores_cpu_share", shared->cpuShare);
         RecordFigure("stop_all_threads_ms", warm->stopMs);
     }
 }

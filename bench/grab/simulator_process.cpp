@@ -1,6 +1,7 @@
 #include "simulator_process.h"
 
 #include <poll.h>
+#include <sched.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,12 +18,30 @@
 namespace railgrab::bench {
 namespace {
 
+// Keeps the calling process, and every thread it starts later, to the last core it may use;
+// with fewer than two cores allowed it stays as it is.
+void KeepToOneCore() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
+    int last = 0;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) last = cpu;
+    }
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(last, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
 // The child: the scene (and the link) until the parent closes its end of `down`; the three
 // addresses go up the `up` pipe, one a line.
 [[noreturn]] void RunChild(const testing::GrabSceneOptions& options,
                            std::chrono::milliseconds roundTrip,
-                           const SimulatorProcess::EverySecond& everySecond, int up, int down) {
+                           const SimulatorProcess::EverySecond& everySecond,
+                           SimulatorProcess::Cores cores, int up, int down) {
     int code = 0;
+    if (cores == SimulatorProcess::Cores::OneOfItsOwn) KeepToOneCore();
     try {
         testing::GrabScene scene(options);  // its own client logs in too: harmless
         std::string serviceBase = scene.Sim().ServiceBase();
@@ -60,7 +79,8 @@ namespace {
 }  // namespace
 
 SimulatorProcess::SimulatorProcess(const testing::GrabSceneOptions& options,
-                                   std::chrono::milliseconds roundTrip, EverySecond everySecond) {
+                                   std::chrono::milliseconds roundTrip, EverySecond everySecond,
+                                   Cores cores) {
     int up[2];
     int down[2];
     if (pipe(up) != 0 || pipe(down) != 0) throw std::runtime_error("pipe");
@@ -69,7 +89,7 @@ SimulatorProcess::SimulatorProcess(const testing::GrabSceneOptions& options,
     if (pid_ == 0) {
         close(up[0]);
         close(down[1]);
-        RunChild(options, roundTrip, everySecond, up[1], down[0]);
+        RunChild(options, roundTrip, everySecond, cores, up[1], down[0]);
     }
     close(up[1]);
     close(down[0]);

@@ -3,6 +3,12 @@
 // single-threaded, so that the CPU and memory a benchmark measures are the engine's alone.
 // With a round trip, a link emulator runs in the child too, in front of the service, and the
 // service base handed back is the link's.
+//
+// The service and the link stand in for another machine. On a machine of two cores or more the
+// child keeps, unless told otherwise, to the last core it may use: its threads, woken by every
+// request and every delayed packet, would otherwise preempt the engine's threads on whichever
+// core they run, and the engine's CPU would count switches and cold caches that a service
+// across a network never causes.
 
 #include <sys/types.h>
 
@@ -19,11 +25,12 @@ class SimulatorProcess {
     // What the child does to its simulator about once a second while it runs (faults injected,
     // its event log emptied), on the child's own thread.
     using EverySecond = std::function<void(railsim::Simulator&)>;
+    enum class Cores { OneOfItsOwn, SharedWithTheEngine };
 
     // Throws std::runtime_error when the child cannot start or its simulator fails to.
     explicit SimulatorProcess(const testing::GrabSceneOptions& options,
                               std::chrono::milliseconds roundTrip = std::chrono::milliseconds(-1),
-                              EverySecond everySecond = {});
+                              EverySecond everySecond = {}, Cores cores = Cores::OneOfItsOwn);
     // Closes the pipe that keeps the child running and reaps it.
     ~SimulatorProcess();
     SimulatorProcess(const SimulatorProcess&) = delete;
