@@ -95,6 +95,10 @@ inline constexpr const char* kUnreadableOrderList = "订单查询失败，服务
 // included), kRefused with the service's message, or kUnreadable.
 StepResult ParseOrderList(std::string_view answer, std::vector<FinishedOrderRecord>& orders);
 
+// The ticket objects ({"stationTrainDTO":...}) of an order answer from `from` on, in the
+// answer's order; the last one runs to the end of the answer when it is cut short.
+std::vector<std::string_view> TicketObjects(std::string_view answer, std::size_t from = 0);
+
 // queryMyOrderNoComplete: kOk when the answer lists unpaid orders, kRefused with the service's
 // message (empty when the message is) when it refuses, kNoResult otherwise.
 StepResult JudgeUnfinishedOrders(std::string_view answer);

@@ -26,10 +26,8 @@ StepResult ParseOrderList(std::string_view answer, std::vector<FinishedOrderReco
     if (list == std::string_view::npos) return {StepOutcome::kUnreadable, {}};
     // An order lists its tickets, one row each; the order date stands in the order before
     // its tickets, the rest in each ticket.
-    std::size_t at = list + kListKey.size();
-    while ((at = answer.find(kTicketKey, at)) != std::string_view::npos) {
-        const std::size_t end = ObjectEnd(answer, at);
-        const std::string_view ticket = answer.substr(at, end - at);
+    for (const std::string_view ticket : TicketObjects(answer, list + kListKey.size())) {
+        const std::size_t at = static_cast<std::size_t>(ticket.data() - answer.data());
         const std::string_view before = answer.substr(list, at - list);
         const std::size_t dateAt = before.rfind("\"order_date\":\"");
         FinishedOrderRecord o;
@@ -47,9 +45,19 @@ StepResult ParseOrderList(std::string_view answer, std::vector<FinishedOrderReco
         o.price = Field(ticket, "str_ticket_price_page");
         o.state = Field(ticket, "ticket_status_name");
         orders.push_back(std::move(o));
-        at = end;
     }
     return StepOk();
+}
+
+std::vector<std::string_view> TicketObjects(std::string_view answer, std::size_t from) {
+    std::vector<std::string_view> tickets;
+    std::size_t at = from;
+    while ((at = answer.find(kTicketKey, at)) != std::string_view::npos) {
+        const std::size_t end = ObjectEnd(answer, at);
+        tickets.push_back(answer.substr(at, end - at));
+        at = end;
+    }
+    return tickets;
 }
 
 }  // namespace railgrab

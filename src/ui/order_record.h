@@ -19,6 +19,11 @@ struct OrderRecord {
 
 OrderRecord ReadOrderRecord(const std::string& answer);
 
+// One record per ticket of the first unfinished order: the first as ReadOrderRecord reads it,
+// each further ticket with its own passenger, ticket type, class, coach, seat and price and the
+// order's other fields. An order of several passengers is one order with several tickets.
+std::vector<OrderRecord> ReadOrderRecords(const std::string& answer);
+
 // The ten cells of the order list row.
 std::vector<std::string> OrderRowCells(const OrderRecord& order);
 

@@ -111,11 +111,14 @@ void UnfinishedOrderPage::ShowOrder(const StepResult& result, const std::string&
         return;
     }
     unfinishedGroup_->setTitle(QString::fromUtf8(kListCaption));
-    const OrderRecord order = ReadOrderRecord(answer);
-    QStringList cells;
-    for (const std::string& cell : OrderRowCells(order)) cells << QString::fromStdString(cell);
-    unfinishedList_->addTopLevelItem(new QTreeWidgetItem(cells));
-    paymentDeadline_ = order.lose_time;
+    // A row per ticket: an order for several passengers lists each one's seat.
+    const std::vector<OrderRecord> tickets = ReadOrderRecords(answer);
+    for (const OrderRecord& ticket : tickets) {
+        QStringList cells;
+        for (const std::string& cell : OrderRowCells(ticket)) cells << QString::fromStdString(cell);
+        unfinishedList_->addTopLevelItem(new QTreeWidgetItem(cells));
+    }
+    paymentDeadline_ = tickets.front().lose_time;
     countdownTimer_->start(1000);
 }
 

@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -133,6 +134,23 @@ void FamilyTripTest::theFamilyGetsOneOrderOnTheTrainWhoseSeatsCameBack() {
     QCOMPARE(tickets, (std::set<std::pair<std::string, std::string>>{
                           {"王建国", "1"}, {"李秀英", "1"}, {"王𠮷", "2"}}));
     QCOMPARE(sim->Seats("G3", date, "二等座"), 0);
+
+    // The purchase brings the unpaid order up: one row per ticket, each passenger's own.
+    auto* unpaid = Control<QTreeWidget>(window, "超级列表框3");
+    QTRY_COMPARE_WITH_TIMEOUT(unpaid->topLevelItemCount(), 3, kPatienceMs);
+    const QStringList passengers{QStringLiteral("王建国"), QStringLiteral("李秀英"),
+                                 QStringLiteral("王𠮷")};
+    QStringList seats;
+    for (int i = 0; i < 3; ++i) {
+        const QTreeWidgetItem* ticket = unpaid->topLevelItem(i);
+        QCOMPARE(ticket->text(0), unpaid->topLevelItem(0)->text(0));  // one order
+        QCOMPARE(ticket->text(2), QStringLiteral("G3"));
+        QCOMPARE(ticket->text(5), passengers[i]);
+        QCOMPARE(ticket->text(7), QStringLiteral("3"));
+        seats << ticket->text(6);
+    }
+    QVERIFY2(seats[2].startsWith(QStringLiteral("儿童票(")), qPrintable(seats[2]));
+    QCOMPARE(QSet<QString>(seats.begin(), seats.end()).size(), 3);  // three seats
 }
 
 QTEST_MAIN(FamilyTripTest)
