@@ -11,7 +11,7 @@
 
 #include "service/service_client.h"
 #include "ui/message_box.h"
-#include "ui/order_record.h"
+#include "ui/order_row.h"
 #include "ui/run_then_on_page.h"
 #include "ui/service_page_opener.h"
 #include "ui/widget_placing.h"

@@ -36,7 +36,9 @@ std::vector<std::string> TargetsOf(const std::string& path) {
     if (name == "getPassengerDTOs") return {"passengers"};
     if (name == "getPassCodeNew" || name == "init") return {};  // a picture, a login page
     if (name == "checkOrderInfo") return {"order_page", "seat_choice"};
-    if (name == "queryMyOrderNoComplete") return {"order_page", "order_presence"};
+    if (name == "queryMyOrderNoComplete") {
+        return {"order_page", "order_presence", "unfinished_order"};
+    }
     return {"order_page"};
 }
 
