@@ -7,19 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "occurrences.h"
 #include "service/answer_parsers.h"
 #include "transport/text.h"
 
 namespace {
-
-std::size_t Count(std::string_view text, std::string_view part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string_view::npos;
-         at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
-}
 
 void CheckKeyed(const std::string& answer, const char* key, const std::string& value) {
     if (value.empty()) return;
@@ -42,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (result.Ok() && answer.find("\"OrderDTODataList\":[") == std::string::npos) {
         __builtin_trap();
     }
-    if (orders.size() > Count(answer, "{\"stationTrainDTO\":")) __builtin_trap();
+    if (orders.size() > Occurrences(answer, "{\"stationTrainDTO\":")) __builtin_trap();
     if (answer.find('\\') != std::string::npos) return 0;
     for (const railgrab::FinishedOrderRecord& o : orders) {
         CheckKeyed(answer, "sequence_no", o.sequenceNo);

@@ -8,28 +8,18 @@
 #include <string_view>
 #include <vector>
 
+#include "occurrences.h"
 #include "service/order_record.h"
 #include "transport/text.h"
-
-namespace {
-
-std::size_t Count(std::string_view text, std::string_view part) {
-    std::size_t n = 0;
-    for (std::size_t at = text.find(part); at != std::string_view::npos;
-         at = text.find(part, at + 1)) {
-        ++n;
-    }
-    return n;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string answer =
         railgrab::Utf8ToLocal(std::string_view(reinterpret_cast<const char*>(data), size));
     const std::vector<railgrab::OrderRecord> rows = railgrab::ReadOrderRecords(answer);
     if (rows.empty()) __builtin_trap();
-    if (rows.size() > 1 && rows.size() > Count(answer, "{\"stationTrainDTO\":")) __builtin_trap();
+    if (rows.size() > 1 && rows.size() > Occurrences(answer, "{\"stationTrainDTO\":")) {
+        __builtin_trap();
+    }
     const railgrab::OrderRecord& first = rows.front();
     const bool escaped = answer.find('\\') != std::string::npos;
     for (const railgrab::OrderRecord& row : rows) {
