@@ -92,14 +92,14 @@ void SharedCookies::Replace(std::string text) {
 
 std::string SharedCookies::Merge(std::string list) {
     std::lock_guard lock(mutex_);
+    if (!list.empty()) return MergeCookies(text_, std::move(list));
     // Most answers set no cookie, and merging nothing into a text that such a merge already
     // left as it was leaves it as it is again: every poll of every worker takes this path,
     // under the lock they all share.
-    if (list.empty() && text_ == unchangedByEmptyMerge_) return text_;
-    const bool empty = list.empty();
-    const std::string before = empty ? text_ : std::string();
+    if (text_ == unchangedByEmptyMerge_) return text_;
+    const std::string before = text_;
     std::string merged = MergeCookies(text_, std::move(list));
-    if (empty && merged == before) unchangedByEmptyMerge_ = merged;
+    if (merged == before) unchangedByEmptyMerge_ = merged;
     return merged;
 }
 
