@@ -168,8 +168,13 @@ void BM_Workers310(benchmark::State& st) {
         const SimulatorProcess sim(options, kWorkersRoundTrip);
         const SimulatorProcess sharedSim(options, kWorkersRoundTrip, {},
                                          SimulatorProcess::Cores::SharedWithTheEngine);
-        const std::optional<WorkersRun> warm = RunWorkers(sim, options, false);
-        const std::optional<WorkersRun> fresh = RunWorkers(sim, options, true);
+        std::optional<WorkersRun> warm;
+        std::optional<WorkersRun> fresh;
+        {
+            const railgrab::bench::OffTheSimulatorsCore engineCores;
+            warm = RunWorkers(sim, options, false);
+            fresh = RunWorkers(sim, options, true);
+        }
         const std::optional<WorkersRun> shared = RunWorkers(sharedSim, options, false);
         if (!warm || !fresh || !shared) {
             st.SkipWithError("the workers did not all start");

@@ -18,16 +18,23 @@
 namespace railgrab::bench {
 namespace {
 
+// The last core the calling thread may use, or -1 when it may use fewer than two.
+int LastOfTwoOrMoreCores(cpu_set_t& allowed) {
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return -1;
+    int last = -1;
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+        if (CPU_ISSET(cpu, &allowed)) last = cpu;
+    }
+    return last;
+}
+
 // Keeps the calling process, and every thread it starts later, to the last core it may use;
 // with fewer than two cores allowed it stays as it is.
 void KeepToOneCore() {
     cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return;
-    int last = 0;
-    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
-        if (CPU_ISSET(cpu, &allowed)) last = cpu;
-    }
+    const int last = LastOfTwoOrMoreCores(allowed);
+    if (last < 0) return;
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(last, &one);
@@ -77,6 +84,18 @@ void KeepToOneCore() {
 }
 
 }  // namespace
+
+OffTheSimulatorsCore::OffTheSimulatorsCore() {
+    const int last = LastOfTwoOrMoreCores(before_);
+    if (last < 0) return;
+    cpu_set_t others = before_;
+    CPU_CLR(last, &others);
+    restore_ = sched_setaffinity(0, sizeof others, &others) == 0;
+}
+
+OffTheSimulatorsCore::~OffTheSimulatorsCore() {
+    if (restore_) sched_setaffinity(0, sizeof before_, &before_);
+}
 
 SimulatorProcess::SimulatorProcess(const testing::GrabSceneOptions& options,
                                    std::chrono::milliseconds roundTrip, EverySecond everySecond,

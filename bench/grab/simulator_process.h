@@ -10,6 +10,7 @@
 // core they run, and the engine's CPU would count switches and cold caches that a service
 // across a network never causes.
 
+#include <sched.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -43,6 +44,21 @@ class SimulatorProcess {
   private:
     pid_t pid_ = -1;
     int toChild_ = -1;
+};
+
+// Keeps the calling thread, and every thread it starts while this lives, off the core that a
+// simulator of its own keeps to, so that the simulator's core is its own indeed; the cores the
+// thread had come back at the end. With fewer than two cores allowed it changes nothing.
+class OffTheSimulatorsCore {
+  public:
+    OffTheSimulatorsCore();
+    ~OffTheSimulatorsCore();
+    OffTheSimulatorsCore(const OffTheSimulatorsCore&) = delete;
+    OffTheSimulatorsCore& operator=(const OffTheSimulatorsCore&) = delete;
+
+  private:
+    cpu_set_t before_{};
+    bool restore_ = false;
 };
 
 }  // namespace railgrab::bench
