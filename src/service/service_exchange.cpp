@@ -21,7 +21,7 @@ WebAnswer SendServiceRequest(const ServiceSettings& settings, SharedCookies& coo
 WebAnswer ExchangeText(const ServiceSettings& settings, SharedCookies& cookies,
                        const ServiceRequest& request) {
     WebAnswer answer = SendServiceRequest(settings, cookies, request);
-    answer.body = Utf8ToLocal(answer.body);
+    MakeLocalText(answer.body);
     return answer;
 }
 

@@ -24,13 +24,13 @@ std::string ReplaceQuoteWord(std::string_view mark) {
 
 }  // namespace
 
-std::string Utf8ToLocal(std::string_view bytes) {
-    // Every grab query's answer passes here: runs of valid characters, ASCII looked at byte by
-    // byte without a call, are copied at once rather than a character at a time.
-    bytes = bytes.substr(0, bytes.find('\0'));
-    std::string out;
-    out.reserve(bytes.size());
-    std::size_t runStart = 0;
+void MakeLocalText(std::string& text) {
+    // Every grab query's answer passes here: an answer that is valid UTF-8 throughout, as the
+    // service's are, is left where it is, and an invalid byte is overwritten in place, one "?"
+    // for one byte.
+    const std::size_t nul = text.find('\0');
+    if (nul != std::string::npos) text.resize(nul);
+    const std::string_view bytes = text;
     std::size_t i = 0;
     while (i < bytes.size()) {
         if (static_cast<unsigned char>(bytes[i]) < 0x80) {
@@ -38,16 +38,15 @@ std::string Utf8ToLocal(std::string_view bytes) {
             continue;
         }
         const std::size_t len = Utf8SequenceLength(bytes, i);
-        if (len > 0) {
-            i += len;
-            continue;
-        }
-        out.append(bytes.substr(runStart, i - runStart));
-        out.push_back('?');
-        runStart = ++i;
+        if (len == 0) text[i++] = '?';
+        i += len;
     }
-    out.append(bytes.substr(runStart));
-    return out;
+}
+
+std::string Utf8ToLocal(std::string_view bytes) {
+    std::string text(bytes.substr(0, bytes.find('\0')));
+    MakeLocalText(text);
+    return text;
 }
 
 std::string UrlEncode(std::string_view text, bool keepUnreserved, bool utf8) {

@@ -14,6 +14,8 @@ namespace railgrab {
 // are UTF-8, so nothing needs to become "?"). Invalid: bytes that start no sequence, cut-off
 // sequences, overlong forms, surrogates and values above U+10FFFF, one "?" per byte.
 std::string Utf8ToLocal(std::string_view bytes);
+// The same on a text in place.
+void MakeLocalText(std::string& text);
 
 // Percent-encodes every byte except, when keepUnreserved, "-", ".", digits and ASCII letters.
 // With utf8 on the UTF-8 bytes are encoded, otherwise the GBK bytes of the text.

@@ -186,6 +186,9 @@ class Utf8ToLocalTable : public ::testing::TestWithParam<Utf8Case> {};
 
 TEST_P(Utf8ToLocalTable, Converts) {
     EXPECT_EQ(Utf8ToLocal(GetParam().bytes), GetParam().text);
+    std::string inPlace = GetParam().bytes;
+    MakeLocalText(inPlace);
+    EXPECT_EQ(inPlace, GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
