@@ -30,6 +30,19 @@ CURLcode OnSslContext(CURL*, void* sslctx, void* user) noexcept {
     return CURLE_OK;
 }
 
+// Whether `path` is a directory, looked at once per thread and path: every request asks, and
+// the system store's directory does not come and go while the program runs.
+bool IsDirectoryAsFirstSeen(const std::string& path) {
+    thread_local std::string seenPath;
+    thread_local bool seenIsDirectory = false;
+    if (seenPath != path) {
+        std::error_code ec;
+        seenIsDirectory = std::filesystem::is_directory(path, ec);
+        seenPath = path;
+    }
+    return seenIsDirectory;
+}
+
 }  // namespace
 
 void UseTransportTrust(CURL* h, const TransportConfig& config) {
@@ -42,8 +55,7 @@ void UseTransportTrust(CURL* h, const TransportConfig& config, ExtraTrust& trust
     // The system store as a hashed directory: OpenSSL looks certificates up in it by subject
     // when needed, instead of parsing the whole bundle file on every request (some 40 ms of
     // CPU per request with OpenSSL 3). Without that directory curl's built-in default is used.
-    std::error_code ec;
-    if (!config.systemCaPath.empty() && std::filesystem::is_directory(config.systemCaPath, ec)) {
+    if (!config.systemCaPath.empty() && IsDirectoryAsFirstSeen(config.systemCaPath)) {
         curl_easy_setopt(h, CURLOPT_CAINFO, nullptr);
         curl_easy_setopt(h, CURLOPT_CAPATH, config.systemCaPath.c_str());
     }
