@@ -39,11 +39,12 @@ void TaskStatus::Show(GrabHost& host, std::uint64_t key, const std::string& text
     host.ShowTaskStatus(key, text);
 }
 
-bool TaskStatus::ShowProgress(GrabHost& host, std::uint64_t key, const std::string& text) {
+bool TaskStatus::ShowProgress(GrabHost& host, std::uint64_t key,
+                              const std::function<std::string()>& text) {
     const std::lock_guard lock(mutex_);
     if (phase_ != Phase::kPolling) return false;
     if (shownAny_ && clock_() - lastShown_ < kStatusGap) return false;
-    Show(host, key, text);
+    Show(host, key, text());
     return true;
 }
 

@@ -26,8 +26,9 @@ class TaskStatus {
     explicit TaskStatus(Clock clock = [] { return std::chrono::steady_clock::now(); });
 
     // A query's answer (查询中 or a failure): dropped while an order runs, after the end, or
-    // within kStatusGap of the last change. True when shown.
-    bool ShowProgress(GrabHost& host, std::uint64_t key, const std::string& text);
+    // within kStatusGap of the last change. True when shown. The text is made only when it is
+    // shown: most of a task's answers come within kStatusGap of the last change.
+    bool ShowProgress(GrabHost& host, std::uint64_t key, const std::function<std::string()>& text);
     // 有票，下单中: always shown unless the task has ended; query answers wait until
     // OrderEnded.
     bool ShowOrdering(GrabHost& host, std::uint64_t key, const std::string& text);
