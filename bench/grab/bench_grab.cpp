@@ -5,8 +5,9 @@
 //   workers310_rss_mb, workers310_cpu_share, workers310_fresh_cpu_share, stop_all_threads_ms
 //                         310 workers polling at the real pace through a link emulator (30 ms
 //                         round trip), on warm connections and then on fresh ones, with the
-//                         simulator on a core of its own; the stop figure (warm) runs until
-//                         every thread has returned, requests already on the wire included
+//                         simulator on a core of its own and the engine on the others; the
+//                         stop figure (warm) runs until every thread has returned, requests
+//                         already on the wire included
 //   workers310_shared_cores_cpu_share
 //                         the warm run again with the simulator free to run on every core
 //   stop_all_ms           310 registered workers in their pause: StopAllWorkers until the last
