@@ -31,7 +31,7 @@ struct EngineState {
           clocks(std::move(machineClocks)),
           heartbeat(grabTimings.sessionCheckInterval),
           directPace(timings.cyclePause, timings.longestHoldBack, timings.directQueryGap),
-          proxyHealth(client->Proxies, timings.proxyRefetchGap) {}
+          proxyHealth(client->Proxies, timings.proxyRefetchGap, timings.droppedProxyRest) {}
 
     const std::shared_ptr<ServiceClient> client;
     const std::shared_ptr<GrabHost> host;

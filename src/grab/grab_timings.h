@@ -23,6 +23,10 @@ struct GrabTimings {
     std::chrono::milliseconds directQueryGap{1000};
     // The proxy list is fetched again at most this often when most of its entries failed.
     std::chrono::milliseconds proxyRefetchGap{60000};
+    // A dropped proxy that a fetch made at least this long after the drop lists again is taken
+    // back: over days a proxy that was down for a while is no loss for good, and one that is
+    // still dead costs its worker a few failed queries this often at most.
+    std::chrono::milliseconds droppedProxyRest{std::chrono::minutes(30)};
 };
 
 }  // namespace railgrab

@@ -2,15 +2,25 @@
 
 namespace railgrab {
 
-ProxyHealth::ProxyHealth(const ProxyPool& pool, std::chrono::milliseconds refetchGap)
-    : pool_(pool), refetchGap_(refetchGap) {}
+ProxyHealth::ProxyHealth(const ProxyPool& pool, std::chrono::milliseconds refetchGap,
+                         std::chrono::milliseconds droppedRest)
+    : pool_(pool), refetchGap_(refetchGap), droppedRest_(droppedRest) {}
+
+bool ProxyHealth::StillResting(const std::string& address, Clock::time_point now) {
+    const auto dropped = dropped_.find(address);
+    if (dropped == dropped_.end()) return false;
+    if (now - dropped->second < droppedRest_) return true;
+    dropped_.erase(dropped);
+    return false;
+}
 
 void ProxyHealth::FollowPool() {
     std::shared_ptr<const ProxyPool::List> current = pool_.Snapshot();
     if (current == followed_) return;
+    const Clock::time_point now = Clock::now();
     entries_.clear();
     for (const std::string& address : *current) {
-        entries_.push_back({address, 0, dropped_.contains(address)});
+        entries_.push_back({address, 0, StillResting(address, now)});
     }
     followed_ = std::move(current);
 }
@@ -37,7 +47,7 @@ ProxyHealth::Verdict ProxyHealth::Report(int index, bool carried) {
         if (carried) entry.failures = 0;
         if (!carried && !entry.dropped && ++entry.failures >= kFailuresToDrop) {
             entry.dropped = true;
-            dropped_.insert(entry.address);
+            dropped_.insert_or_assign(entry.address, Clock::now());
         }
         if (!entry.dropped) return {index, false};
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -19,16 +20,18 @@ struct ProxyCounts {
 };
 
 // Which proxy list entries still carry queries, and which worker uses which. An entry that
-// carries no query kFailuresToDrop times in a row is dropped for the rest of the run (also
-// when a new list names its address again), and its worker moves to an entry no other worker
-// uses. Follows the pool: a new list published there is taken up at the next call, entries by
-// position as the workers hold them. Any thread.
+// carries no query kFailuresToDrop times in a row is dropped, and its worker moves to an entry
+// no other worker uses. A dropped address stays dropped in every list published within the
+// rest after its drop; a list published later that names it again takes it back, with no
+// failures counted. Follows the pool: a new list published there is taken up at the next call,
+// entries by position as the workers hold them. Any thread.
 class ProxyHealth {
   public:
     using Clock = std::chrono::steady_clock;
     static constexpr int kFailuresToDrop = 5;
 
-    ProxyHealth(const ProxyPool& pool, std::chrono::milliseconds refetchGap);
+    ProxyHealth(const ProxyPool& pool, std::chrono::milliseconds refetchGap,
+                std::chrono::milliseconds droppedRest);
 
     // A worker starts on entry `index` (from 1).
     void Take(int index);
@@ -54,17 +57,19 @@ class ProxyHealth {
         int failures = 0;  // in a row
         bool dropped = false;
     };
-    void FollowPool();  // under mutex_
+    void FollowPool();                                                     // under mutex_
+    bool StillResting(const std::string& address, Clock::time_point now);  // under mutex_
     int FreeEntry() const;
     ProxyCounts CountsLocked() const;
 
     const ProxyPool& pool_;
     const std::chrono::milliseconds refetchGap_;
+    const std::chrono::milliseconds droppedRest_;
     std::mutex mutex_;
     std::shared_ptr<const ProxyPool::List> followed_;
-    std::vector<Entry> entries_;     // by position, from entry 1
-    std::set<int> taken_;            // entries a worker uses
-    std::set<std::string> dropped_;  // addresses dropped during the run
+    std::vector<Entry> entries_;                        // by position, from entry 1
+    std::set<int> taken_;                               // entries a worker uses
+    std::map<std::string, Clock::time_point> dropped_;  // address -> when it was dropped
     bool fetchedOnce_ = false;
     Clock::time_point lastFetch_{};
 };
