@@ -8,6 +8,10 @@
 //                         simulator on a core of its own and the engine on the others; the
 //                         stop figure (warm) runs until every thread has returned, requests
 //                         already on the wire included
+//   workers310_one_core_cpu_share
+//                         the warm run again with the engine on one core beside the
+//                         simulator's, as on a machine of two cores: how much of the CPU share
+//                         comes from waking threads spread over many cores
 //   workers310_shared_cores_cpu_share
 //                         the warm run again with the simulator free to run on every core
 //   stop_all_ms           310 registered workers in their pause: StopAllWorkers until the last
@@ -169,21 +173,28 @@ void BM_Workers310(benchmark::State& st) {
         const SimulatorProcess sim(options, kWorkersRoundTrip);
         const SimulatorProcess sharedSim(options, kWorkersRoundTrip, {},
                                          SimulatorProcess::Cores::SharedWithTheEngine);
+        using railgrab::bench::OffTheSimulatorsCore;
         std::optional<WorkersRun> warm;
         std::optional<WorkersRun> fresh;
+        std::optional<WorkersRun> oneCore;
         {
-            const railgrab::bench::OffTheSimulatorsCore engineCores;
+            const OffTheSimulatorsCore engineCores;
             warm = RunWorkers(sim, options, false);
             fresh = RunWorkers(sim, options, true);
         }
+        {
+            const OffTheSimulatorsCore engineCore(OffTheSimulatorsCore::Engine::OnOneCore);
+            oneCore = RunWorkers(sim, options, false);
+        }
         const std::optional<WorkersRun> shared = RunWorkers(sharedSim, options, false);
-        if (!warm || !fresh || !shared) {
+        if (!warm || !fresh || !oneCore || !shared) {
             st.SkipWithError("the workers did not all start");
             return;
         }
         st.counters["rss_mb"] = PeakRssMb();
         st.counters["cpu_share"] = warm->cpuShare;
         st.counters["fresh_cpu_share"] = fresh->cpuShare;
+        st.counters["one_core_cpu_share"] = oneCore->cpuShare;
         st.counters["shared_cores_cpu_share"] = shared->cpuShare;
         st.counters["stop_all_threads_ms"] = warm->stopMs;
         st.counters["queries_per_s"] = warm->queriesPerSecond;
@@ -191,6 +202,7 @@ void BM_Workers310(benchmark::State& st) {
         RecordFigure("workers310_rss_mb", PeakRssMb());
         RecordFigure("workers310_cpu_share", warm->cpuShare);
         RecordFigure("workers310_fresh_cpu_share", fresh->cpuShare);
+        RecordFigure("workers310_one_core_cpu_share", oneCore->cpuShare);
         RecordFigure("workers310_shared_cores_cpu_share", shared->cpuShare);
         RecordFigure("stop_all_threads_ms", warm->stopMs);
     }

@@ -85,11 +85,17 @@ void KeepToOneCore() {
 
 }  // namespace
 
-OffTheSimulatorsCore::OffTheSimulatorsCore() {
+OffTheSimulatorsCore::OffTheSimulatorsCore(Engine engine) {
     const int last = LastOfTwoOrMoreCores(before_);
     if (last < 0) return;
     cpu_set_t others = before_;
     CPU_CLR(last, &others);
+    if (engine == Engine::OnOneCore) {
+        int first = 0;
+        while (!CPU_ISSET(first, &others)) ++first;
+        CPU_ZERO(&others);
+        CPU_SET(first, &others);
+    }
     restore_ = sched_setaffinity(0, sizeof others, &others) == 0;
 }
 

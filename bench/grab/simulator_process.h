@@ -47,11 +47,13 @@ class SimulatorProcess {
 };
 
 // Keeps the calling thread, and every thread it starts while this lives, off the core that a
-// simulator of its own keeps to, so that the simulator's core is its own indeed; the cores the
-// thread had come back at the end. With fewer than two cores allowed it changes nothing.
+// simulator of its own keeps to, so that the simulator's core is its own indeed: on every other
+// core, or on the first of them alone, as on a machine of two cores; the cores the thread had
+// come back at the end. With fewer than two cores allowed it changes nothing.
 class OffTheSimulatorsCore {
   public:
-    OffTheSimulatorsCore();
+    enum class Engine { OnEveryOtherCore, OnOneCore };
+    explicit OffTheSimulatorsCore(Engine engine = Engine::OnEveryOtherCore);
     ~OffTheSimulatorsCore();
     OffTheSimulatorsCore(const OffTheSimulatorsCore&) = delete;
     OffTheSimulatorsCore& operator=(const OffTheSimulatorsCore&) = delete;
