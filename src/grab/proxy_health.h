@@ -57,8 +57,10 @@ class ProxyHealth {
         int failures = 0;  // in a row
         bool dropped = false;
     };
-    void FollowPool();                                                     // under mutex_
-    bool StillResting(const std::string& address, Clock::time_point now);  // under mutex_
+    void FollowPool();  // under mutex_
+    // Whether `address` was dropped less than the rest ago; a drop whose rest has passed is
+    // forgotten here. Under mutex_.
+    bool StillResting(const std::string& address, Clock::time_point now);
     int FreeEntry() const;
     ProxyCounts CountsLocked() const;
 
